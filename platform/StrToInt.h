@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The standard text-to-integer conversion: spaces in front are skipped, then an
+// optional "+" or "-", then decimal digits, or hexadecimal digits after "$",
+// "x", "X", "0x" or "0X". Nothing may follow the digits. Decimal values must fit
+// a signed 32-bit integer; hexadecimal ones may use all 32 bits (two's complement).
+bool TryStrToInt(std::string_view text, int& value);
+// Raises EConvertError "'<text>' is not a valid integer value".
+int StrToInt(std::string_view text);
+int StrToIntDef(std::string_view text, int defaultValue);
+
+// Removes bytes of value 0 to 32 (spaces and control characters) from the ends.
+std::string Trim(std::string_view text);
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
