@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+// The general error report: a failure that leaves an event handler on the main
+// thread is shown in a modal box titled with the application's title
+// (QGuiApplication::applicationDisplayName(), which falls back to
+// applicationName()), with an error icon and the single button "OK".
+
+// The text shown for `message`: a full stop is appended when the message is not
+// empty and its last character has a code above 46 ("."), so a message ending in
+// ".", "!", ")" or a space stays as it is, one ending in a letter or digit gets ".".
+QString ErrorReportText(const QString& message);
+
+// Shows the report and returns when it is closed. Main thread only.
+// The message of a platform Exception is its byte string (Message(), read with
+// TextFromBytes); of any other std::exception, what().
+void ShowErrorReport(const std::exception& e);
+void ShowErrorReport(const QString& message);
+
+// Shows the report for the exception being handled; call only inside a catch
+// block. An exception that is no std::exception is reported as "Unbekannter Fehler".
+void ReportCurrentException();
+
+// Wraps a handler so that an exception leaving it is reported right there, before
+// it can unwind through Qt's frames (GuardedApplication is the safety net behind):
+//   connect(button, &QPushButton::clicked, this, Guarded([this] { B_ApplyClick(this); }));
+template <typename Handler>
+auto Guarded(Handler handler) {
+  return [handler = std::move(handler)](auto&&... args) mutable {
+    try {
+      handler(std::forward<decltype(args)>(args)...);
+    } catch (...) {
+      ReportCurrentException();
+    }
+  };
+}

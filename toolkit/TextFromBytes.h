@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+// The on-screen text of a byte string: the bytes read as UTF-8 when they are
+// wholly valid UTF-8, otherwise as Windows-1252 (every byte one character; the
+// five bytes that code page leaves undefined stand for U+0081, U+008D, U+008F,
+// U+0090 and U+009D). Zero bytes are kept. Thread-safe; allocates only the result.
+QString TextFromBytes(std::string_view bytes);
