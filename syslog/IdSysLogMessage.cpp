@@ -1,0 +1,186 @@
+#include "IdSysLogMessage.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "LocalHostAddress.h"
+#include "SyslogTimestamp.h"
+
+namespace {
+
+constexpr int kMaxPri = 191;
+constexpr std::size_t kMaxPriDigits = 4;
+
+std::atomic<const Clock*> parserClock{nullptr};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads "<digits>" from `cursor` on, moving the cursor past ">". False for a
+// missing "<" or ">", no digits, more than four digits, another byte among the
+// digits or a number above 191; the cursor is then undefined.
+bool ReadPriSection(std::string_view text, std::size_t& cursor, int& value) {
+  if (cursor >= text.size() || text[cursor] != '<') return false;
+  std::size_t digits = 0;
+  value = 0;
+  while (++cursor < text.size() && IsDigit(text[cursor])) {
+    if (++digits > kMaxPriDigits) return false;
+    value = value * 10 + (text[cursor] - '0');
+  }
+  if (cursor >= text.size() || text[cursor] != '>') return false;
+  ++cursor;
+  return digits > 0 && value <= kMaxPri;
+}
+
+}  // namespace
+
+TIdSysLogMessage::TIdSysLogMessage(TComponent* owner) : TComponent(owner) {
+  // The default is replaced by every parse; a name that the setter would
+  // refuse is left out rather than failing the message.
+  const std::string& address = LocalHostAddress();
+  if (address.find(' ') == std::string::npos) hostname_ = address;
+}
+
+TIdSysLogMessage::~TIdSysLogMessage() = default;
+
+void TIdSysLogMessage::ReadDatagram(TStream& data, std::int64_t size,
+                                    const std::string& senderAddress) {
+  const auto count =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kMaxDatagramLength));
+  senderAddress_ = senderAddress;
+  std::string text(count, '\0');
+  data.ReadBuffer(text.data(), count);
+  datagramText_ = std::move(text);
+  Parse();
+}
+
+void TIdSysLogMessage::SetPri(int value) {
+  if (value == pri_) return;
+  if (value < 0 || value > kMaxPri) {
+    throw EInvalidSyslogMessage::IncorrectPriNumber(std::to_string(value));
+  }
+  ApplyPri(static_cast<TIdSyslogPRI>(value));
+}
+
+void TIdSysLogMessage::SetFacility(TIdSyslogFacility value) {
+  if (value == facility_) return;
+  facility_ = value;
+  UpdatePri();
+}
+
+void TIdSysLogMessage::SetSeverity(TIdSyslogSeverity value) {
+  if (value == severity_) return;
+  severity_ = value;
+  UpdatePri();
+}
+
+void TIdSysLogMessage::UpdatePri() {
+  // Derived anew even when the number stays, so that a value outside the
+  // enumerations cannot leave Facility or Severity out of step with Pri.
+  ApplyPri(static_cast<TIdSyslogPRI>(FacilityCode(facility_) * 8 + SeverityCode(severity_)));
+}
+
+void TIdSysLogMessage::ApplyPri(TIdSyslogPRI value) {
+  pri_ = value;
+  facility_ = FacilityFromCode(value / 8);
+  severity_ = SeverityFromCode(value % 8);
+}
+
+void TIdSysLogMessage::SetHostname(const std::string& value) {
+  if (value.find(' ') != std::string::npos) throw EInvalidSyslogMessage::SpaceInHostname(value);
+  hostname_ = value;
+}
+
+void TIdSysLogMessage::SetDatagramText(const std::string& value) {
+  datagramText_ = value;
+  Parse();
+}
+
+void TIdSysLogMessage::Assign(const TPersistent& source) {
+  const auto* message = dynamic_cast<const TIdSysLogMessage*>(&source);
+  if (message == nullptr) RefuseAssign(source);
+  SetPri(message->pri_);
+  SetHostname(message->hostname_);
+  msg_.Assign(message->msg_);
+  messageTime_ = message->messageTime_;
+}
+
+void TIdSysLogMessage::Parse() {
+  std::size_t cursor = 0;
+  ParsePri(cursor);
+  ParseHeader(cursor);
+  ParseMsg(cursor);
+}
+
+void TIdSysLogMessage::ParsePri(std::size_t& cursor) {
+  const std::size_t start = cursor;
+  int value = 0;
+  if (ReadPriSection(datagramText_, cursor, value)) {
+    SetPri(value);
+  } else {
+    // The HEADER is then sought from the start, the broken PRI section included.
+    SetPri(kDefaultPri);
+    cursor = start;
+  }
+}
+
+void TIdSysLogMessage::ParseHeader(std::size_t& cursor) {
+  const std::string_view text = datagramText_;
+  const std::string_view stamp = text.substr(std::min(cursor, text.size()), kTimestampLength);
+  TDateTime time = 0;
+  if (!TryDecodeTimestamp(stamp, time)) {
+    messageTime_ = CurrentClock().Now();
+    hostname_ = senderAddress_;
+    return;
+  }
+  messageTime_ = time;
+  cursor += kTimestampLength;
+  const std::size_t space = text.find(' ', cursor);
+  const std::size_t end = space == std::string_view::npos ? text.size() : space;
+  hostname_.assign(text.substr(cursor, end - cursor));
+  MaskNonAscii(hostname_);
+  cursor = space == std::string_view::npos ? text.size() : space + 1;
+}
+
+void TIdSysLogMessage::ParseMsg(std::size_t& cursor) {
+  const std::string_view text = datagramText_;
+  msg_.SetText(cursor < text.size() ? text.substr(cursor) : std::string_view());
+}
+
+TDateTime TIdSysLogMessage::DecodeTimestamp(std::string_view text) const {
+  TimestampFields fields;
+  if (!SplitTimestamp(text, fields)) {
+    std::string shown(text);
+    MaskNonAscii(shown);
+    throw EInvalidSyslogMessage::IncorrectTimestamp(shown);
+  }
+  const int year = TimestampYear(fields.month, DecodeDate(CurrentClock().Now()));
+  return EncodeDate(year, fields.month, fields.day) +
+         EncodeTime(fields.hour, fields.minute, fields.second, 0);
+}
+
+bool TIdSysLogMessage::TryDecodeTimestamp(std::string_view text, TDateTime& result) const {
+  TimestampFields fields;
+  if (!SplitTimestamp(text, fields)) return false;
+  const int year = TimestampYear(fields.month, DecodeDate(CurrentClock().Now()));
+  TDateTime date = 0;
+  TDateTime time = 0;
+  if (!TryEncodeDate(year, fields.month, fields.day, date)) return false;
+  if (!TryEncodeTime(fields.hour, fields.minute, fields.second, 0, time)) return false;
+  result = date + time;
+  return true;
+}
+
+void TIdSysLogMessage::MaskNonAscii(std::string& text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  }
+}
+
+void TIdSysLogMessage::SetClock(const Clock* clock) {
+  parserClock.store(clock, std::memory_order_release);
+}
+
+const Clock& TIdSysLogMessage::CurrentClock() {
+  const Clock* clock = parserClock.load(std::memory_order_acquire);
+  return clock != nullptr ? *clock : SystemClock();
+}
