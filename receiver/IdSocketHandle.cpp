@@ -1,0 +1,126 @@
+#include "IdSocketHandle.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "IdExceptions.h"
+#include "SocketReceiveBuffer.h"
+
+namespace {
+
+sockaddr* AsSockaddr(sockaddr_in& address) { return reinterpret_cast<sockaddr*>(&address); }
+
+std::string DottedDecimal(const in_addr& address) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+TIdSocketHandle::TIdSocketHandle(int defaultPort) : port_(defaultPort) {}
+
+TIdSocketHandle::~TIdSocketHandle() { CloseSocket(); }
+
+void TIdSocketHandle::AllocateSocket() {
+  CloseSocket();
+  socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (socket_ < 0) throw EIdInvalidSocket();
+  socketOpen_.store(true, std::memory_order_release);
+  RequestSocketReceiveBuffer(socket_);
+}
+
+void TIdSocketHandle::Bind() {
+  if (port_ != 0 || clientPortMin_ == 0 || clientPortMax_ == 0) {
+    BindPort(port_);
+  } else {
+    BindInRange();
+  }
+  ReadLocalAddress();
+}
+
+void TIdSocketHandle::BindPort(int port) {
+  if (!TryBindPort(port)) throw EIdCouldNotBindSocket();
+}
+
+// False when the address is in use; raises on any other failure.
+bool TIdSocketHandle::TryBindPort(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port & 0xFFFF));
+  if (!ip_.empty() && inet_pton(AF_INET, ip_.c_str(), &address.sin_addr) != 1) {
+    throw EIdSocketError(EINVAL);
+  }
+  if (::bind(socket_, AsSockaddr(address), sizeof address) == 0) return true;
+  const int error = errno;
+  if (error == EADDRINUSE) return false;
+  throw EIdSocketError(error);
+}
+
+void TIdSocketHandle::BindInRange() {
+  if (clientPortMin_ > clientPortMax_) throw EIdInvalidPortRange(clientPortMin_, clientPortMax_);
+  for (int port = clientPortMax_; port >= clientPortMin_; --port) {
+    if (TryBindPort(port)) {
+      port_ = port;
+      return;
+    }
+  }
+  throw EIdCanNotBindPortInRange(clientPortMin_, clientPortMax_);
+}
+
+void TIdSocketHandle::ReadLocalAddress() {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (getsockname(socket_, AsSockaddr(local), &length) != 0) throw EIdSocketError(errno);
+  ip_ = DottedDecimal(local.sin_addr);
+  port_ = ntohs(local.sin_port);
+}
+
+void TIdSocketHandle::SetBroadcastFlag(bool enabled) {
+  const int value = enabled ? -1 : 0;  // all bits set for on
+  if (setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &value, sizeof value) != 0) {
+    throw EIdSocketError(errno);
+  }
+}
+
+void TIdSocketHandle::ShutDownSocket() noexcept {
+  if (!socketOpen_.exchange(false, std::memory_order_acq_rel)) return;
+  // On an unconnected UDP socket this reports ENOTCONN but still marks the
+  // socket shut down and wakes every poll() on it.
+  ::shutdown(socket_, SHUT_RDWR);
+}
+
+void TIdSocketHandle::CloseSocket() noexcept {
+  if (socket_ < 0) return;
+  ShutDownSocket();
+  ::close(socket_);
+  socket_ = -1;
+}
+
+std::size_t TIdSocketHandle::Receive(void* buffer, std::size_t capacity) {
+  sockaddr_in sender{};
+  socklen_t senderLength = sizeof sender;
+  // MSG_TRUNC makes the call return the datagram's full length, so a cut one
+  // is recognised; MSG_DONTWAIT keeps a shut-down socket from holding us.
+  const ssize_t received = recvfrom(socket_, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT,
+                                    AsSockaddr(sender), &senderLength);
+  if (received < 0) throw EIdSocketError(errno);
+  // A socket shut down with nothing queued returns 0 without a sender.
+  if (senderLength < sizeof sender) throw EIdSocketError(ESHUTDOWN);
+  if (static_cast<std::size_t>(received) > capacity) throw EIdSocketError(EMSGSIZE);
+  senderIP_ = DottedDecimal(sender.sin_addr);
+  senderPort_ = ntohs(sender.sin_port);
+  return static_cast<std::size_t>(received);
+}
+
+TIdSocketHandle& TIdSocketHandles::Add() {
+  items_.push_back(std::make_unique<TIdSocketHandle>(defaultPort_));
+  return *items_.back();
+}
+
+void TIdSocketHandles::Clear() { items_.clear(); }

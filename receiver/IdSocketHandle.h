@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One local IPv4 endpoint of a UDP server with its socket, and the sender of
+// the datagram in hand.
+//
+// Threads: the settings (IP, Port, port range) and the socket operations belong
+// to the main thread and change only while the server is inactive. While it is
+// active, the listener thread receives on the socket and writes SenderIP and
+// SenderPort: read those from inside the server's event handlers, or after the
+// server was switched off. SocketOpen may be read from any thread.
+class TIdSocketHandle {
+ public:
+  explicit TIdSocketHandle(int defaultPort = 0);
+  // Closes the socket if it is still open.
+  ~TIdSocketHandle();
+  TIdSocketHandle(const TIdSocketHandle&) = delete;
+  TIdSocketHandle& operator=(const TIdSocketHandle&) = delete;
+
+  // Dotted-decimal IPv4 address; empty and "0.0.0.0" mean all local addresses.
+  const std::string& IP() const { return ip_; }
+  void SetIP(const std::string& ip) { ip_ = ip; }
+  // 0 lets the system choose, unless the port range applies. Only the low
+  // 16 bits are bound.
+  int Port() const { return port_; }
+  void SetPort(int port) { port_ = port; }
+  // A range of ports, tried from the top down, used only when Port is 0 and
+  // both ends are nonzero.
+  int ClientPortMin() const { return clientPortMin_; }
+  void SetClientPortMin(int port) { clientPortMin_ = port; }
+  int ClientPortMax() const { return clientPortMax_; }
+  void SetClientPortMax(int port) { clientPortMax_ = port; }
+
+  // Sender of the last datagram received here; kept when the socket closes.
+  const std::string& SenderIP() const { return senderIP_; }
+  int SenderPort() const { return senderPort_; }
+
+  // True from the creation of the socket until it is shut down or closed.
+  bool SocketOpen() const { return socketOpen_.load(std::memory_order_acquire); }
+  // The system's socket, -1 when there is none.
+  int Handle() const { return socket_; }
+
+  // Closes any socket still held and creates a new IPv4 datagram socket that
+  // asks for a large receive buffer. Raises EIdInvalidSocket.
+  void AllocateSocket();
+  // Binds the socket by the port rules, then writes the local address back
+  // into IP and Port. Raises EIdCouldNotBindSocket (address in use),
+  // EIdInvalidPortRange, EIdCanNotBindPortInRange or EIdSocketError.
+  void Bind();
+  // Gives or takes broadcast permission. Raises EIdSocketError.
+  void SetBroadcastFlag(bool enabled);
+  // Clears SocketOpen and shuts the socket down in both directions, which
+  // wakes a listener waiting on it at once. The socket number stays reserved
+  // until CloseSocket, so a listener still using it never meets another file.
+  void ShutDownSocket() noexcept;
+  // Shuts the socket down (if not done) and closes it. Call only when no
+  // thread uses the socket any more.
+  void CloseSocket() noexcept;
+
+  // Listener thread. Takes one waiting datagram into `buffer` without blocking,
+  // records its sender and returns its length. A datagram longer than
+  // `capacity` is taken off the socket and dropped whole (EIdSocketError with
+  // EMSGSIZE), the sender left as it was; any other failure raises
+  // EIdSocketError too.
+  std::size_t Receive(void* buffer, std::size_t capacity);
+
+ private:
+  void BindPort(int port);
+  bool TryBindPort(int port);
+  void BindInRange();
+  void ReadLocalAddress();
+
+  std::string ip_;
+  int port_;
+  int clientPortMin_ = 0;
+  int clientPortMax_ = 0;
+  int socket_ = -1;
+  std::atomic<bool> socketOpen_{false};
+  std::string senderIP_;
+  int senderPort_ = 0;
+};
+
+// The bindings of a server, in insertion order; owns them. Changed on the main
+// thread while the server is inactive.
+class TIdSocketHandles {
+ public:
+  // A new binding with Port = DefaultPort and an empty IP.
+  TIdSocketHandle& Add();
+  void Clear();
+  std::size_t Count() const { return items_.size(); }
+  // Raises std::out_of_range for an index at or beyond Count().
+  TIdSocketHandle& Items(std::size_t index) { return *items_.at(index); }
+  const TIdSocketHandle& Items(std::size_t index) const { return *items_.at(index); }
+
+  int DefaultPort() const { return defaultPort_; }
+  void SetDefaultPort(int port) { defaultPort_ = port; }
+
+ private:
+  std::vector<std::unique_ptr<TIdSocketHandle>> items_;
+  int defaultPort_ = 0;
+};

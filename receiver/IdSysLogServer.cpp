@@ -1,0 +1,23 @@
+#include "IdSysLogServer.h"
+
+#include <memory>
+
+TIdSyslogServer::TIdSyslogServer(TComponent* owner) : TIdUDPServer(owner) {
+  SetDefaultPort(kSyslogPort);
+}
+
+// The listener calls the overridden HandleDatagram, so it must end while this
+// part of the object still exists.
+TIdSyslogServer::~TIdSyslogServer() { SetActive(false); }
+
+void TIdSyslogServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) {
+  TIdUDPServer::HandleDatagram(AData, ABinding);
+  const auto message = std::make_unique<TIdSysLogMessage>(this);
+  message->ReadDatagram(AData, AData.Size(), ABinding.SenderIP());
+  RaiseSyslogEvent(message.get(), ABinding);
+}
+
+void TIdSyslogServer::RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage,
+                                       TIdSocketHandle& ABinding) {
+  if (onSyslog_ && ASysLogMessage != nullptr) onSyslog_(this, *ASysLogMessage, ABinding);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+
+#include "IdSysLogMessage.h"
+#include "IdUDPServer.h"
+
+// Raised once for every datagram that was read into a message. The handler
+// owns none of the objects; the message is destroyed when it returns.
+using TOnSyslogEvent = std::function<void(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
+                                          TIdSocketHandle& ABinding)>;
+
+// The syslog receiver: a UDP server on the syslog port that turns every
+// datagram into a TIdSysLogMessage and raises OnSyslog with it. A datagram
+// whose handling fails anywhere is dropped without a word. Threads as for
+// TIdUDPServer: OnSyslog runs on the listener thread with ThreadedEvent True.
+class TIdSyslogServer : public TIdUDPServer {
+ public:
+  static constexpr int kSyslogPort = 514;
+
+  explicit TIdSyslogServer(TComponent* owner);
+  // Switches off before anything of the receiver goes.
+  ~TIdSyslogServer() override;
+
+  const TOnSyslogEvent& OnSyslog() const { return onSyslog_; }
+  void SetOnSyslog(TOnSyslogEvent handler) { onSyslog_ = std::move(handler); }
+
+ protected:
+  const char* ClassName() const override { return "TIdSyslogServer"; }
+
+  // OnUDPRead, then one message owned by the receiver, read from the whole
+  // datagram (from the stream's current position) with the binding's SenderIP,
+  // then RaiseSyslogEvent; the message is destroyed however that ends.
+  void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) override;
+  // Calls OnSyslog when it is assigned and the message is present.
+  virtual void RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage, TIdSocketHandle& ABinding);
+
+ private:
+  TOnSyslogEvent onSyslog_;
+};

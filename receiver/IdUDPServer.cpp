@@ -1,0 +1,81 @@
+#include "IdUDPServer.h"
+
+#include "IdUDPListenerThread.h"
+#include "MainThreadQueue.h"
+
+TIdUDPServer::TIdUDPServer(TComponent* owner) : TIdUDPBase(owner) {}
+
+TIdUDPServer::~TIdUDPServer() { SetActive(false); }
+
+bool TIdUDPServer::IsActive() const {
+  if (TIdUDPBase::IsActive()) return true;
+  const TIdSocketHandle* binding = ReceivingBinding();
+  return binding != nullptr && binding->SocketOpen();
+}
+
+void TIdUDPServer::StartReceiving() {
+  if (ReceivingBinding() != nullptr) return;
+  if (bindings_.Count() == 0) bindings_.Add();
+  OpenBindings();
+  receivingBinding_.store(&bindings_.Items(0), std::memory_order_release);
+  listener_ = std::make_unique<TIdUDPListenerThread>(*this, BufferSize());
+  listener_->Start();
+  BroadcastEnabledChanged();
+}
+
+void TIdUDPServer::OpenBindings() {
+  try {
+    for (std::size_t i = 0; i < bindings_.Count(); ++i) {
+      TIdSocketHandle& binding = bindings_.Items(i);
+      binding.AllocateSocket();
+      binding.Bind();
+    }
+  } catch (...) {
+    // An inactive server holds no socket, so no port stays taken.
+    CloseBindings();
+    throw;
+  }
+}
+
+void TIdUDPServer::CloseBindings() noexcept {
+  for (std::size_t i = 0; i < bindings_.Count(); ++i) bindings_.Items(i).CloseSocket();
+}
+
+void TIdUDPServer::StopReceiving() {
+  if (ReceivingBinding() == nullptr) return;
+  listener_->RequestStop();
+  // Shutting down wakes the listener's wait at once; the sockets are closed
+  // only after it has ended, so it never polls a number reused meanwhile.
+  for (std::size_t i = 0; i < bindings_.Count(); ++i) bindings_.Items(i).ShutDownSocket();
+  if (MainThreadQueue::IsMainThread()) {
+    // A listener may be waiting for the main thread to handle its datagram.
+    MainThreadQueue::Instance().ServeUntil([this] { return listener_->Ended(); });
+  }
+  listener_->WaitFor();
+  listener_.reset();
+  CloseBindings();
+  receivingBinding_.store(nullptr, std::memory_order_release);
+}
+
+void TIdUDPServer::BroadcastEnabledChanged() {
+  if (ReceivingBinding() == nullptr) return;
+  for (std::size_t i = 0; i < bindings_.Count(); ++i) {
+    bindings_.Items(i).SetBroadcastFlag(BroadcastEnabled());
+  }
+}
+
+void TIdUDPServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) {
+  if (onUDPRead_) onUDPRead_(this, AData, ABinding);
+}
+
+void TIdUDPServer::DeliverDatagram(TStream& data, TIdSocketHandle& binding) {
+  auto deliver = [this, &data, &binding] {
+    receivingBinding_.store(&binding, std::memory_order_release);
+    HandleDatagram(data, binding);
+  };
+  if (ThreadedEvent()) {
+    deliver();
+  } else {
+    MainThreadQueue::Instance().RunAndWait(deliver);
+  }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "ByteStream.h"
+#include "Component.h"
+#include "IdSocketHandle.h"
+#include "IdUDPBase.h"
+
+class TIdUDPListenerThread;
+
+// Raised for every datagram before anything else is done with it. `AData`
+// holds the datagram (size = received length, position 0), `ABinding` is the
+// binding that received it. Neither is owned by the handler.
+using TUDPReadEvent =
+    std::function<void(TComponent* Sender, TStream& AData, TIdSocketHandle& ABinding)>;
+
+// A UDP server: bindings that are opened and bound at activation and one
+// listener thread that delivers every datagram to HandleDatagram.
+//
+// Threads: Active, Bindings and every setting belong to the main thread and are
+// changed only while inactive (handlers included: switching off from inside a
+// handler would wait for itself). HandleDatagram and the handlers run on the
+// listener thread with ThreadedEvent True; with False on the main thread, while
+// the listener waits for it: the main thread must then serve
+// MainThreadQueue, as its event loop does, and as switching off does.
+class TIdUDPServer : public TIdUDPBase {
+ public:
+  explicit TIdUDPServer(TComponent* owner);
+  // Switches off, then destroys the bindings.
+  ~TIdUDPServer() override;
+
+  TIdSocketHandles& Bindings() { return bindings_; }
+  const TIdSocketHandles& Bindings() const { return bindings_; }
+  // The port that new bindings start with.
+  int DefaultPort() const { return bindings_.DefaultPort(); }
+  void SetDefaultPort(int port) { bindings_.SetDefaultPort(port); }
+
+  bool ThreadedEvent() const { return threadedEvent_.load(std::memory_order_relaxed); }
+  void SetThreadedEvent(bool value) { threadedEvent_.store(value, std::memory_order_relaxed); }
+
+  const TUDPReadEvent& OnUDPRead() const { return onUDPRead_; }
+  void SetOnUDPRead(TUDPReadEvent handler) { onUDPRead_ = std::move(handler); }
+
+  // The first binding from activation on, then the binding of the datagram in
+  // hand; none while inactive. Any thread.
+  TIdSocketHandle* ReceivingBinding() const {
+    return receivingBinding_.load(std::memory_order_acquire);
+  }
+
+ protected:
+  const char* ClassName() const override { return "TIdUDPServer"; }
+
+  // Requests the listener's stop, shuts the sockets down, waits for the
+  // listener without a time limit (serving MainThreadQueue when on the main
+  // thread), then closes the sockets.
+  void StopReceiving() override;
+  // True while the receiving binding is set and its socket open.
+  bool IsActive() const override;
+  // Opens and binds every binding in order (adding one when there is none) and
+  // starts the listener. A failure closes what it opened and raises; the
+  // server stays inactive.
+  void StartReceiving() override;
+  void BroadcastEnabledChanged() override;
+
+  // Once per datagram, on the delivering thread. Raises OnUDPRead.
+  virtual void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding);
+
+ private:
+  friend class TIdUDPListenerThread;
+  // Listener thread: runs HandleDatagram on the thread ThreadedEvent names.
+  void DeliverDatagram(TStream& data, TIdSocketHandle& binding);
+  void OpenBindings();
+  void CloseBindings() noexcept;
+
+  TIdSocketHandles bindings_;
+  std::atomic<bool> threadedEvent_{false};
+  TUDPReadEvent onUDPRead_;
+  std::atomic<TIdSocketHandle*> receivingBinding_{nullptr};
+  std::unique_ptr<TIdUDPListenerThread> listener_;
+};

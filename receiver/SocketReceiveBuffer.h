@@ -1,0 +1,12 @@
+#pragma once
+
+// What every binding asks of the system for its socket's receive buffer. The
+// system's default (about 208 KiB on Linux) holds about 1 ms of a heavy syslog
+// stream, so a burst or a moment without the listener lost datagrams.
+constexpr int kSocketReceiveBufferBytes = 8 * 1024 * 1024;
+
+// Asks for kSocketReceiveBufferBytes on `socket`: beyond the system's limit
+// where the process may, else up to that limit. A smaller grant is taken as it
+// comes; nothing is raised. Call before bind, so no datagram meets the small
+// buffer.
+void RequestSocketReceiveBuffer(int socket) noexcept;
