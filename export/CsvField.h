@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Appends one CSV field to `line`. A field holding a comma, a double quote, a
+// carriage return or a line feed is written in double quotes with its double
+// quotes doubled (RFC 4180), so readers see one field; any other field is
+// written byte for byte.
+void AppendCsvField(std::string& line, std::string_view field);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "FileType.h"
+#include "ListSource.h"
+#include "TextFileWriter.h"
+
+// The width every field is padded to in the fixed-width format.
+inline constexpr std::size_t kFixedFieldWidth = 40;
+
+// Writes the header line of the captions, then one line per row of `source`
+// in row order, each ending in CR LF, to the open `file`:
+// - Csv: fields joined by ",", quoted only where AppendCsvField says;
+// - FixedWidth: every field padded to kFixedFieldWidth, never cut, no separator.
+// Failures of the file are left in `file` for its Close to report. Raises
+// only what memory allocation raises.
+void WriteList(const TListSource& source, TListFormat format, TTextFileWriter& file);
