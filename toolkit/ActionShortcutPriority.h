@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QKeyEvent;
 class QWidget;
 
 // Makes the keyboard shortcuts of a window's actions win over the focused

@@ -1,0 +1,41 @@
+#include "ErrorReport.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "Exception.h"
+#include "TextFromBytes.h"
+
+QString ErrorReportText(const QString& message) {
+  if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
+  return message;
+}
+
+void ShowErrorReport(const QString& message) {
+  // No parent: a parent destroyed while the box is open would take the box with it.
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                  ErrorReportText(message), QMessageBox::NoButton, nullptr);
+  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+void ShowErrorReport(const std::exception& e) {
+  if (const auto* failure = dynamic_cast<const Exception*>(&e)) {
+    ShowErrorReport(TextFromBytes(failure->Message()));
+  } else {
+    ShowErrorReport(TextFromBytes(e.what()));
+  }
+}
+
+void ReportCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ShowErrorReport(e);
+  } catch (...) {
+    ShowErrorReport(QStringLiteral("Unbekannter Fehler"));
+  }
+}
