@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <memory>
+
+class FocusEnterWatcher;
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QObject;
+class QPushButton;
+class QTabWidget;
+class TComponent;
+class TIdSocketHandle;
+class TIdSyslogServer;
+class TIdSysLogMessage;
+class TMessageList;
+class TSpinEdit;
+class TStatusBar;
+class TSyslogListView;
+
+// The main window "Venkaro's Simple Syslog Client": the message list, the
+// configuration page, the menus and actions, the status bar, and the syslog
+// receiver that the window owns.
+//
+// Threads: everything here runs on the main thread, except
+// IdSyslogServerSyslog, which the receiver calls on its listener thread.
+// The members are public like a form's published components: the save
+// command and the tests work on them directly.
+class TForm_SyslogServer : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int DefaultPort = 514;
+
+  // Makes the window and its components and runs FormCreate, which switches
+  // reception on at `port` on all local addresses (the program uses 514,
+  // tests a free port). A failure to switch on is shown in the general error
+  // report before the constructor returns; the window is usable all the same.
+  explicit TForm_SyslogServer(int port = DefaultPort, QWidget* parent = nullptr);
+  // Switches reception off, waiting for the listener thread, before the list
+  // and its queue are destroyed.
+  ~TForm_SyslogServer() override;
+
+  // Sets panel 0 from the receiver's state as read now.
+  void UpdateServerStatus();
+
+  // Event handlers. Failures that leave them go to the general error report.
+  void FormCreate();
+  // Runs after Qt has inverted Checked of the checkable Action_Active.
+  void Action_ActiveExecute();
+  void Action_ClearExecute();
+  void Action_SaveExecute();
+  void MNU_CloseClick();
+  void MNU_InfoClick();
+  void TS_ConfigEnter();
+  void SE_PortChange();
+  void B_ApplyClick();
+  // Listener thread: queues the message's row for the main thread and
+  // returns at once; never waits for the main thread, never touches a widget.
+  void IdSyslogServerSyslog(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
+                            TIdSocketHandle& ABinding);
+
+  // Components, in the order of the stored layout.
+  std::unique_ptr<TIdSyslogServer> IdSyslogServer;
+  QTabWidget* PageControl = nullptr;
+  QWidget* TS_Syslog = nullptr;
+  TSyslogListView* LV_Syslog = nullptr;
+  QMenuBar* MainMenu = nullptr;
+  QMenu* Datei1 = nullptr;
+  QMenu* Server1 = nullptr;
+  // In Qt a menu item bound to an action is that action itself.
+  QAction* MNU_Active = nullptr;
+  QAction* MNU_Close = nullptr;
+  QMenu* Ansicht1 = nullptr;
+  QAction* Meldungenlschen1 = nullptr;
+  QObject* ActionList = nullptr;
+  QAction* Action_Clear = nullptr;
+  QAction* Action_Active = nullptr;
+  TStatusBar* SBar = nullptr;
+  QWidget* TS_Config = nullptr;
+  QLabel* Label1 = nullptr;
+  TSpinEdit* SE_Port = nullptr;
+  QLabel* Label2 = nullptr;
+  TSpinEdit* SE_MaxMsg = nullptr;
+  QPushButton* B_Apply = nullptr;
+  QAction* Action_Save = nullptr;
+  // Made once with the window; the save command sets it up and reuses it.
+  QFileDialog* SaveDialog = nullptr;
+  QAction* Speichernunter1 = nullptr;
+  QAction* N1 = nullptr;
+  QMenu* N2 = nullptr;
+  QAction* MNU_Info = nullptr;
+
+  // The rows, MaxMsg, MsgCount and the hand-off from the listener thread.
+  std::unique_ptr<TMessageList> Messages;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void CreateComponents(int port);
+  void CreateReceiver(int port);
+  void CreateSyslogPage();
+  void CreateConfigPage();
+  void CreateActions();
+  void CreateMenus();
+  void PlaceInScreenCentre();
+  // Runs a handler; a failure that leaves it goes to the general error report
+  // here, before it could unwind through Qt's frames.
+  void RunGuarded(void (TForm_SyslogServer::*handler)());
+
+  FocusEnterWatcher* configEnterWatcher_ = nullptr;
+};
