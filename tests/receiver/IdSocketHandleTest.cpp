@@ -1,0 +1,131 @@
+#include "IdSocketHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "IdExceptions.h"
+#include "UdpTestSupport.h"
+
+namespace {
+
+TEST(SocketErrorTest, MessageCarriesTheSystemNumberAndTheTextOfItsCondition) {
+  struct Case {
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {EACCES, "Socket Error # 13\r\nAccess denied."},
+      {EWOULDBLOCK, "Socket Error # 11\r\nOperation would block. "},
+      {EADDRINUSE, "Socket Error # 98\r\nAddress already in use."},
+      {EMSGSIZE, "Socket Error # 90\r\nMessage too long."},
+      {ENOTEMPTY, "Socket Error # 39\r\nDirectory not empty"},
+      {ENOENT, "Socket Error # 2\r\n"},
+      {10013, "Socket Error # 10013\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const EIdSocketError error(c.code);
+    EXPECT_EQ(error.ErrorCode(), c.code);
+    EXPECT_EQ(error.Message(), c.message);
+  }
+}
+
+TEST(SocketErrorTest, ExceptionsDescendFromTheirFamilies) {
+  EXPECT_EQ(EIdInvalidPortRange(5, 3).Message(), "Invalid Port Range (5 - 3)");
+  EXPECT_EQ(EIdCanNotBindPortInRange(7, 9).Message(), "Can not bind in port range (7 - 9)");
+  EXPECT_EQ(EIdInvalidSocket().Message(), "Cannot allocate socket.");
+  EXPECT_EQ(EIdStackSetSizeExceeded().Message(), "Set Size Exceeded.");
+  const EIdCouldNotBindSocket inUse;
+  const EIdSocketHandleError& handleError = inUse;
+  const EIdStackError& stackError = EIdStackSetSizeExceeded();
+  const EIdException& base = stackError;
+  EXPECT_EQ(handleError.Message(), inUse.Message());
+  EXPECT_EQ(base.Message(), "Set Size Exceeded.");
+}
+
+TEST(SocketHandlesTest, NewBindingsStartWithTheDefaultPortInInsertionOrder) {
+  TIdSocketHandles bindings;
+  bindings.SetDefaultPort(514);
+  TIdSocketHandle& first = bindings.Add();
+  bindings.SetDefaultPort(600);
+  TIdSocketHandle& second = bindings.Add();
+  ASSERT_EQ(bindings.Count(), 2u);
+  EXPECT_EQ(&bindings.Items(0), &first);
+  EXPECT_EQ(&bindings.Items(1), &second);
+  EXPECT_EQ(first.Port(), 514);
+  EXPECT_EQ(second.Port(), 600);
+  EXPECT_EQ(first.IP(), "");
+  EXPECT_FALSE(first.SocketOpen());
+  EXPECT_THROW(bindings.Items(2), std::out_of_range);
+  bindings.Clear();
+  EXPECT_EQ(bindings.Count(), 0u);
+}
+
+// Binds one handle on 127.0.0.1 with the given port range.
+class PortRangeTest : public ::testing::Test {
+ protected:
+  void BindInRange(int portMin, int portMax) {
+    handle.SetIP("127.0.0.1");
+    handle.SetPort(0);
+    handle.SetClientPortMin(portMin);
+    handle.SetClientPortMax(portMax);
+    handle.AllocateSocket();
+    handle.Bind();
+  }
+  TIdSocketHandle handle;
+};
+
+TEST_F(PortRangeTest, ReversedRangeIsRefused) {
+  try {
+    BindInRange(5, 3);
+    FAIL();
+  } catch (const EIdInvalidPortRange& e) {
+    EXPECT_EQ(e.Message(), "Invalid Port Range (5 - 3)");
+  }
+}
+
+TEST_F(PortRangeTest, RangeWithoutAFreePortIsRefused) {
+  PortHolder taken;
+  const int port = taken.Port();
+  try {
+    BindInRange(port, port);
+    FAIL();
+  } catch (const EIdCanNotBindPortInRange& e) {
+    EXPECT_EQ(e.Message(), "Can not bind in port range (" + std::to_string(port) + " - " +
+                               std::to_string(port) + ")");
+  }
+}
+
+TEST_F(PortRangeTest, PortsInUseAreSkippedFromTheTopDown) {
+  PortHolder taken;
+  const int free = taken.Port() - 1;
+  if (!PortHolder(free).Bound()) GTEST_SKIP() << "port below the held one is taken";
+  BindInRange(free, taken.Port());
+  EXPECT_EQ(handle.Port(), free);
+}
+
+TEST_F(PortRangeTest, APortOfItsOwnIgnoresTheRange) {
+  PortHolder taken;
+  handle.SetClientPortMin(1);
+  handle.SetClientPortMax(2);
+  handle.SetIP("127.0.0.1");
+  handle.SetPort(taken.Port());
+  handle.AllocateSocket();
+  EXPECT_THROW(handle.Bind(), EIdCouldNotBindSocket);
+}
+
+TEST(SocketHandleTest, DestroyingAnOpenBindingClosesItsSocket) {
+  int port = 0;
+  {
+    TIdSocketHandle handle;
+    handle.SetIP("127.0.0.1");
+    handle.AllocateSocket();
+    handle.Bind();
+    EXPECT_TRUE(handle.SocketOpen());
+    port = handle.Port();
+  }
+  EXPECT_TRUE(PortHolder(port).Bound());
+}
+
+}  // namespace

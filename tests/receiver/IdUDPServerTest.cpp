@@ -1,0 +1,287 @@
+#include "IdUDPServer.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "Exception.h"
+#include "IdExceptions.h"
+#include "MainThreadQueue.h"
+#include "UdpTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A server with one binding on 127.0.0.1, on a port that the system chooses,
+// whose OnUDPRead records every datagram.
+class UdpServerTest : public ::testing::Test {
+ protected:
+  UdpServerTest() {
+    server.SetThreadedEvent(true);
+    TIdSocketHandle& local = server.Bindings().Add();
+    local.SetIP("127.0.0.1");
+    local.SetPort(0);
+    server.SetOnUDPRead([this](TComponent* origin, TStream& data, TIdSocketHandle& binding) {
+      EXPECT_EQ(origin, &server);
+      log.Add(Record(data, binding));
+    });
+  }
+  ~UdpServerTest() override { MainThreadQueue::Instance().SetWakeUp({}); }
+
+  TIdSocketHandle& Binding() { return server.Bindings().Items(0); }
+  int Port() { return Binding().Port(); }
+
+  // Declared before the server, so the server's listener ends before they go.
+  DeliveryLog log;
+  UdpSender sender;
+  TIdUDPServer server{nullptr};
+};
+
+TEST_F(UdpServerTest, DatagramsUpToBufferSizeArriveWholeLongerOnesNotAtAll) {
+  server.SetActive(true);
+  const std::string full(8192, 'x');
+  const std::string tooLong = full + "y";
+  for (const std::string* bytes : {&full, &tooLong}) sender.Send(Port(), *bytes);
+  sender.Send(Port(), "");
+  sender.Send(Port(), "last");
+  ASSERT_TRUE(log.WaitForCount(3));
+  server.SetActive(false);
+  const auto got = log.Snapshot();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].bytes, full);
+  EXPECT_EQ(got[1].bytes, "");
+  EXPECT_EQ(got[2].bytes, "last");
+  for (const Delivery& delivery : got) EXPECT_EQ(delivery.position, 0);
+}
+
+TEST_F(UdpServerTest, SmallerBufferSizeDropsWhatExceedsIt) {
+  server.SetBufferSize(4);
+  server.SetActive(true);
+  for (const char* bytes : {"12345", "1234", "123456789", "ok"}) sender.Send(Port(), bytes);
+  ASSERT_TRUE(log.WaitForCount(2));
+  server.SetActive(false);
+  const auto got = log.Snapshot();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].bytes, "1234");
+  EXPECT_EQ(got[1].bytes, "ok");
+}
+
+TEST_F(UdpServerTest, EmptyBindingsGetOneBindingOnAllAddresses) {
+  server.Bindings().Clear();
+  server.SetDefaultPort(0);
+  server.SetActive(true);
+  ASSERT_EQ(server.Bindings().Count(), 1u);
+  EXPECT_EQ(Binding().IP(), "0.0.0.0");
+  EXPECT_NE(Port(), 0);
+  EXPECT_EQ(server.ReceivingBinding(), &Binding());
+  sender.Send(Port(), "hello");
+  EXPECT_TRUE(log.WaitForCount(1));
+}
+
+TEST_F(UdpServerTest, PortZeroAndItsMultiplesBindAPortTheSystemChooses) {
+  for (int port : {0, 65536, -65536}) {
+    SCOPED_TRACE(port);
+    Binding().SetPort(port);
+    server.SetActive(true);
+    EXPECT_GT(Port(), 0);
+    EXPECT_LT(Port(), 65536);
+    EXPECT_EQ(Binding().IP(), "127.0.0.1");
+    server.SetActive(false);
+  }
+}
+
+TEST_F(UdpServerTest, PortInUseRaisesItsTextAndLaterActivationSucceeds) {
+  auto holder = std::make_unique<PortHolder>();
+  ASSERT_TRUE(holder->Bound());
+  Binding().SetPort(holder->Port());
+  try {
+    server.SetActive(true);
+    FAIL() << "activation succeeded on a port in use";
+  } catch (const EIdCouldNotBindSocket& e) {
+    EXPECT_EQ(e.Message(), "Could not bind socket. Address and port are already in use.");
+  }
+  EXPECT_FALSE(server.Active());
+  EXPECT_EQ(server.ReceivingBinding(), nullptr);
+  EXPECT_FALSE(Binding().SocketOpen());
+
+  holder.reset();
+  server.SetActive(true);
+  EXPECT_TRUE(server.Active());
+  sender.Send(Port(), "after");
+  EXPECT_TRUE(log.WaitForCount(1));
+}
+
+TEST_F(UdpServerTest, FailedActivationLeavesNoPortTaken) {
+  PortHolder taken;
+  TIdSocketHandle& second = server.Bindings().Add();
+  second.SetIP("127.0.0.1");
+  second.SetPort(taken.Port());
+  EXPECT_THROW(server.SetActive(true), EIdCouldNotBindSocket);
+  const int firstPort = Port();
+  ASSERT_NE(firstPort, 0);
+  EXPECT_FALSE(Binding().SocketOpen());
+  EXPECT_TRUE(PortHolder(firstPort).Bound());
+}
+
+TEST_F(UdpServerTest, OtherBindFailuresRaiseTheSocketErrorText) {
+  Binding().SetIP("192.0.2.1");  // a documentation address, never local
+  try {
+    server.SetActive(true);
+    FAIL() << "bound to an address that is not local";
+  } catch (const EIdSocketError& e) {
+    EXPECT_EQ(e.ErrorCode(), EADDRNOTAVAIL);
+    EXPECT_EQ(e.Message(), "Socket Error # 99\r\nCannot assign requested address.");
+  }
+  EXPECT_FALSE(server.Active());
+}
+
+TEST_F(UdpServerTest, ActivatingTwiceBindsOnce) {
+  server.SetActive(true);
+  const int port = Port();
+  const int socket = Binding().Handle();
+  server.SetActive(true);
+  EXPECT_EQ(Port(), port);
+  EXPECT_EQ(Binding().Handle(), socket);
+  sender.Send(port, "still here");
+  EXPECT_TRUE(log.WaitForCount(1));
+}
+
+TEST_F(UdpServerTest, SwitchingOffWithoutTrafficReturnsWithinOneWaitTimeout) {
+  server.SetActive(true);
+  const auto start = std::chrono::steady_clock::now();
+  server.SetActive(false);
+  // Generous for a loaded machine; a listener that is not woken takes 1 s,
+  // one that is never told to end never returns.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_FALSE(server.Active());
+  EXPECT_EQ(server.ReceivingBinding(), nullptr);
+  EXPECT_FALSE(Binding().SocketOpen());
+  EXPECT_EQ(Binding().Handle(), -1);
+}
+
+TEST_F(UdpServerTest, TwoSendersBackToBackKeepArrivalOrderAndTheirOwnSender) {
+  UdpSender other;
+  server.SetActive(true);
+  const UdpSender* order[] = {&sender, &other, &other, &sender};
+  for (int i = 0; i < 4; ++i) order[i]->Send(Port(), std::to_string(i));
+  ASSERT_TRUE(log.WaitForCount(4));
+  const auto got = log.Snapshot();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[static_cast<std::size_t>(i)].bytes, std::to_string(i));
+    EXPECT_EQ(got[static_cast<std::size_t>(i)].senderIP, "127.0.0.1");
+    EXPECT_EQ(got[static_cast<std::size_t>(i)].senderPort, order[i]->Port());
+    EXPECT_EQ(got[static_cast<std::size_t>(i)].binding, &Binding());
+  }
+  server.SetActive(false);
+  EXPECT_EQ(Binding().SenderPort(), sender.Port());  // kept after closing
+}
+
+TEST_F(UdpServerTest, DatagramsOnSeveralBindingsReachTheirOwnBinding) {
+  TIdSocketHandle& second = server.Bindings().Add();
+  second.SetIP("127.0.0.1");
+  second.SetPort(0);
+  server.SetActive(true);
+  sender.Send(second.Port(), "second");
+  ASSERT_TRUE(log.WaitForCount(1));
+  sender.Send(Port(), "first");
+  ASSERT_TRUE(log.WaitForCount(2));
+  const auto got = log.Snapshot();
+  EXPECT_EQ(got[0].binding, &second);
+  EXPECT_EQ(got[1].binding, &Binding());
+}
+
+TEST_F(UdpServerTest, HandlerThatRaisesOnEveryCallDoesNotStopReception) {
+  int calls = 0;  // listener thread only
+  server.SetOnUDPRead([&](TComponent*, TStream& data, TIdSocketHandle& binding) {
+    log.Add(Record(data, binding));
+    switch (calls++ % 3) {
+      case 0:
+        throw Exception("ours");
+      case 1:
+        throw std::runtime_error("standard");
+      default:
+        throw 42;
+    }
+  });
+  server.SetActive(true);
+  for (int i = 0; i < 4; ++i) sender.Send(Port(), std::to_string(i));
+  ASSERT_TRUE(log.WaitForCount(4));
+  EXPECT_TRUE(server.Active());
+}
+
+TEST_F(UdpServerTest, ThreadedEventFalseHandlesOnTheMainThread) {
+  server.SetThreadedEvent(false);
+  server.SetActive(true);
+  sender.Send(Port(), "main");
+  EXPECT_TRUE(MainThreadQueue::Instance().ServeUntil([&] { return !log.Snapshot().empty(); }, 10s));
+  server.SetActive(false);
+  const auto got = log.Snapshot();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(got[0].bytes, "main");
+}
+
+TEST_F(UdpServerTest, SwitchingOffWhileADatagramWaitsForTheMainThreadCompletes) {
+  Signal handedOver;
+  MainThreadQueue::Instance().SetWakeUp([&] { handedOver.Set(); });
+  server.SetThreadedEvent(false);
+  server.SetActive(true);
+  sender.Send(Port(), "waiting");
+  ASSERT_TRUE(handedOver.WaitFor());
+  server.SetActive(false);
+  const auto got = log.Snapshot();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(UdpServerTest, BroadcastPermissionFollowsTheSetting) {
+  auto permission = [&] {
+    int value = 0;
+    socklen_t length = sizeof value;
+    getsockopt(Binding().Handle(), SOL_SOCKET, SO_BROADCAST, &value, &length);
+    return value != 0;
+  };
+  server.SetBroadcastEnabled(true);
+  server.SetActive(true);
+  EXPECT_TRUE(permission());
+  server.SetBroadcastEnabled(false);
+  EXPECT_FALSE(permission());
+  server.SetBroadcastEnabled(true);
+  EXPECT_TRUE(permission());
+}
+
+TEST_F(UdpServerTest, MoreThan64BindingsEndTheListenerButSwitchingOffWorks) {
+  for (int i = 0; i < 64; ++i) server.Bindings().Add().SetIP("127.0.0.1");
+  server.SetActive(true);
+  EXPECT_TRUE(server.Active());
+  server.SetActive(false);
+  EXPECT_FALSE(server.Active());
+}
+
+TEST_F(UdpServerTest, DestroyingAnActiveServerFreesItsPort) {
+  auto owner = std::make_unique<TComponent>(nullptr);
+  auto* owned = new TIdUDPServer(owner.get());
+  owned->Bindings().Add().SetIP("127.0.0.1");
+  owned->SetActive(true);
+  const int port = owned->Bindings().Items(0).Port();
+  owner.reset();
+  EXPECT_TRUE(PortHolder(port).Bound());
+}
+
+TEST_F(UdpServerTest, ActivationWhileLoadingWaitsForLoaded) {
+  server.BeginLoading();
+  server.SetActive(true);
+  EXPECT_TRUE(server.Active());
+  EXPECT_EQ(server.ReceivingBinding(), nullptr);
+  server.Loaded();
+  EXPECT_NE(server.ReceivingBinding(), nullptr);
+  sender.Send(Port(), "loaded");
+  EXPECT_TRUE(log.WaitForCount(1));
+}
+
+}  // namespace
