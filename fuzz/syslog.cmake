@@ -1,0 +1,5 @@
+if(TARGET syslog)
+  add_executable(read_datagram_fuzz ${CMAKE_CURRENT_LIST_DIR}/ReadDatagramFuzz.cpp)
+  target_link_libraries(read_datagram_fuzz PRIVATE syslog project_warnings)
+  target_link_options(read_datagram_fuzz PRIVATE -fsanitize=fuzzer)
+endif()
