@@ -41,8 +41,8 @@ class TForm_SyslogServer : public QMainWindow {
   // tests a free port). A failure to switch on is shown in the general error
   // report before the constructor returns; the window is usable all the same.
   explicit TForm_SyslogServer(int port = DefaultPort, QWidget* parent = nullptr);
-  // Switches reception off, waiting for the listener thread, before the list
-  // and its queue are destroyed.
+  // Switches reception off, waiting for the listener thread, and removes the
+  // views before the list and its queue are destroyed.
   ~TForm_SyslogServer() override;
 
   // Sets panel 0 from the receiver's state as read now.
@@ -61,6 +61,8 @@ class TForm_SyslogServer : public QMainWindow {
   void B_ApplyClick();
   // Listener thread: queues the message's row for the main thread and
   // returns at once; never waits for the main thread, never touches a widget.
+  // The tip of row `Item` of LV_Syslog: its message text (the sixth sub-item).
+  void LV_SyslogInfoTip(TSyslogListView* Sender, int Item, QString& InfoTip);
   void IdSyslogServerSyslog(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
                             TIdSocketHandle& ABinding);
 

@@ -1,0 +1,334 @@
+#include "Unit_FormSyslogServer.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+#include <string>
+
+#include "ActionShortcutPriority.h"
+#include "ErrorReport.h"
+#include "Exception.h"
+#include "FocusEnterWatcher.h"
+#include "IdSysLogServer.h"
+#include "MessageBoxes.h"
+#include "MessageList.h"
+#include "StatusBar.h"
+#include "SyslogListView.h"
+#include "TSpinEdit.h"
+#include "TextFromBytes.h"
+#include "UserRegionalFormats.h"
+
+#if __has_include("Unit_FormInfo.h")
+#include "Unit_FormInfo.h"
+#define SYSLOG_HAVE_FORM_INFO 1
+#endif
+
+namespace {
+
+// Client area at 96 pixels per inch, below the menu bar.
+constexpr int kClientWidth = 738;
+constexpr int kClientHeight = 493;
+constexpr std::uint32_t kInitialMaxMsg = 1000;
+constexpr QKeyCombination kActiveShortcut = Qt::CTRL | Qt::Key_A;
+constexpr QKeyCombination kClearShortcut = Qt::CTRL | Qt::Key_L;
+
+QString FailureText(const std::exception& failure) {
+  if (const auto* own = dynamic_cast<const Exception*>(&failure)) {
+    return TextFromBytes(own->Message());
+  }
+  return TextFromBytes(failure.what());
+}
+
+}  // namespace
+
+TForm_SyslogServer::TForm_SyslogServer(int port, QWidget* parent) : QMainWindow(parent) {
+  CreateComponents(port);
+  try {
+    FormCreate();
+  } catch (...) {
+    // The start-up steps stop here; the window opens all the same.
+    ReportCurrentException();
+  }
+}
+
+TForm_SyslogServer::~TForm_SyslogServer() {
+  // The listener thread must have ended before the queue it fills goes.
+  try {
+    IdSyslogServer->SetActive(false);
+  } catch (...) {
+    // Nothing can be reported while the window goes; the receiver's own
+    // destructor tries again.
+  }
+  // The views go before the rows they show (members go before child widgets).
+  delete takeCentralWidget();
+}
+
+void TForm_SyslogServer::CreateComponents(int port) {
+  setObjectName(QStringLiteral("Form_SyslogServer"));
+  setWindowTitle(QStringLiteral("Venkaro's Simple Syslog Client"));
+  QFont formFont = font();
+  formFont.setPointSize(8);
+  setFont(formFont);
+
+  CreateReceiver(port);
+  Messages = std::make_unique<TMessageList>();
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  setCentralWidget(PageControl);
+  CreateSyslogPage();
+  CreateActions();
+  CreateMenus();
+  SBar = new TStatusBar(this);
+  setStatusBar(SBar);
+  CreateConfigPage();
+  SaveDialog = new QFileDialog(this);
+  SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+
+  connect(Messages.get(), &TMessageList::PanelTextsChanged, this,
+          [this](const QString& received, const QString& last) {
+            SBar->SetPanelText(1, received);
+            SBar->SetPanelText(2, last);
+          });
+  InstallActionShortcutPriority(this);
+  PageControl->setCurrentWidget(TS_Syslog);
+  resize(kClientWidth, kClientHeight + MainMenu->sizeHint().height());
+  PlaceInScreenCentre();
+}
+
+void TForm_SyslogServer::CreateReceiver(int port) {
+  IdSyslogServer = std::make_unique<TIdSyslogServer>(nullptr);
+  TIdSocketHandle& binding = IdSyslogServer->Bindings().Add();
+  binding.SetIP("0.0.0.0");
+  binding.SetPort(port);
+  IdSyslogServer->SetThreadedEvent(true);
+  IdSyslogServer->SetOnSyslog(
+      [this](TComponent* Sender, TIdSysLogMessage& ASysLogMessage, TIdSocketHandle& ABinding) {
+        IdSyslogServerSyslog(Sender, ASysLogMessage, ABinding);
+      });
+}
+
+void TForm_SyslogServer::CreateSyslogPage() {
+  TS_Syslog = new QWidget(PageControl);
+  TS_Syslog->setObjectName(QStringLiteral("TS_Syslog"));
+  LV_Syslog = new TSyslogListView(Messages->Model(), TS_Syslog);
+  LV_Syslog->setObjectName(QStringLiteral("LV_Syslog"));
+  LV_Syslog->SetOnInfoTip([this](TSyslogListView* Sender, int Item, QString& InfoTip) {
+    LV_SyslogInfoTip(Sender, Item, InfoTip);
+  });
+  auto* layout = new QVBoxLayout(TS_Syslog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(LV_Syslog);
+  PageControl->addTab(TS_Syslog, QStringLiteral("Syslog-Data"));
+}
+
+void TForm_SyslogServer::CreateConfigPage() {
+  TS_Config = new QWidget(PageControl);
+  TS_Config->setObjectName(QStringLiteral("TS_Config"));
+  Label1 = new QLabel(QStringLiteral("UDP-Port:"), TS_Config);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(12, 20, 48, 13);
+  SE_Port = new TSpinEdit(TS_Config);
+  SE_Port->setObjectName(QStringLiteral("SE_Port"));
+  SE_Port->setGeometry(12, 36, 73, 22);
+  SE_Port->setAccessibleName(QStringLiteral("UDP-Port"));
+  Label1->setBuddy(SE_Port);
+  Label2 = new QLabel(QStringLiteral("Max. Anzahl Meldungen:"), TS_Config);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setGeometry(12, 72, 117, 13);
+  SE_MaxMsg = new TSpinEdit(TS_Config);
+  SE_MaxMsg->setObjectName(QStringLiteral("SE_MaxMsg"));
+  SE_MaxMsg->setGeometry(12, 88, 73, 22);
+  SE_MaxMsg->setAccessibleName(QStringLiteral("Max. Anzahl Meldungen"));
+  Label2->setBuddy(SE_MaxMsg);
+  B_Apply = new QPushButton(QStringLiteral("Über&nehmen"), TS_Config);
+  B_Apply->setObjectName(QStringLiteral("B_Apply"));
+  B_Apply->setGeometry(12, 136, 129, 37);
+  B_Apply->setEnabled(false);
+  QWidget::setTabOrder(SE_Port, SE_MaxMsg);
+  QWidget::setTabOrder(SE_MaxMsg, B_Apply);
+  PageControl->addTab(TS_Config, QStringLiteral("Konfiguration"));
+
+  connect(SE_Port, &TSpinEdit::Change, this,
+          [this] { RunGuarded(&TForm_SyslogServer::SE_PortChange); });
+  connect(SE_MaxMsg, &TSpinEdit::Change, this,
+          [this] { RunGuarded(&TForm_SyslogServer::SE_PortChange); });
+  connect(B_Apply, &QPushButton::clicked, this,
+          [this] { RunGuarded(&TForm_SyslogServer::B_ApplyClick); });
+  configEnterWatcher_ = new FocusEnterWatcher(TS_Config);
+  connect(configEnterWatcher_, &FocusEnterWatcher::entered, this,
+          [this] { RunGuarded(&TForm_SyslogServer::TS_ConfigEnter); });
+}
+
+void TForm_SyslogServer::CreateActions() {
+  ActionList = new QObject(this);
+  ActionList->setObjectName(QStringLiteral("ActionList"));
+  const auto makeAction = [this](const char* name, const QString& caption,
+                                 const QKeySequence& shortcut,
+                                 void (TForm_SyslogServer::*handler)()) {
+    auto* action = new QAction(caption, ActionList);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    // Window-wide, so the shortcuts work wherever the focus is in the window.
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, handler] { RunGuarded(handler); });
+    return action;
+  };
+  Action_Clear = makeAction("Action_Clear", QStringLiteral("Meldungen &löschen"), kClearShortcut,
+                            &TForm_SyslogServer::Action_ClearExecute);
+  Action_Active = makeAction("Action_Active", QStringLiteral("Aktiv"), kActiveShortcut,
+                             &TForm_SyslogServer::Action_ActiveExecute);
+  Action_Active->setCheckable(true);
+  Action_Active->setChecked(false);
+  Action_Save = makeAction("Action_Save", QStringLiteral("Speichern unter..."), QKeySequence(),
+                           &TForm_SyslogServer::Action_SaveExecute);
+}
+
+void TForm_SyslogServer::CreateMenus() {
+  MainMenu = menuBar();
+  MainMenu->setObjectName(QStringLiteral("MainMenu"));
+  Datei1 = MainMenu->addMenu(QStringLiteral("&Datei"));
+  Datei1->setObjectName(QStringLiteral("Datei1"));
+  Speichernunter1 = Action_Save;
+  Datei1->addAction(Speichernunter1);
+  N1 = Datei1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  MNU_Close = Datei1->addAction(QStringLiteral("B&eenden"));
+  MNU_Close->setObjectName(QStringLiteral("MNU_Close"));
+  connect(MNU_Close, &QAction::triggered, this,
+          [this] { RunGuarded(&TForm_SyslogServer::MNU_CloseClick); });
+
+  Server1 = MainMenu->addMenu(QStringLiteral("&Server"));
+  Server1->setObjectName(QStringLiteral("Server1"));
+  MNU_Active = Action_Active;
+  Server1->addAction(MNU_Active);
+
+  Ansicht1 = MainMenu->addMenu(QStringLiteral("&Ansicht"));
+  Ansicht1->setObjectName(QStringLiteral("Ansicht1"));
+  Meldungenlschen1 = Action_Clear;
+  Ansicht1->addAction(Meldungenlschen1);
+
+  N2 = MainMenu->addMenu(QStringLiteral("?"));
+  N2->setObjectName(QStringLiteral("N2"));
+  MNU_Info = N2->addAction(QStringLiteral("Info"));
+  MNU_Info->setObjectName(QStringLiteral("MNU_Info"));
+  connect(MNU_Info, &QAction::triggered, this,
+          [this] { RunGuarded(&TForm_SyslogServer::MNU_InfoClick); });
+}
+
+void TForm_SyslogServer::PlaceInScreenCentre() {
+  const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (target == nullptr) return;
+  setGeometry(
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), target->availableGeometry()));
+}
+
+void TForm_SyslogServer::RunGuarded(void (TForm_SyslogServer::*handler)()) {
+  try {
+    (this->*handler)();
+  } catch (...) {
+    ReportCurrentException();
+  }
+}
+
+void TForm_SyslogServer::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) ReloadUserRegionalFormats();
+  QMainWindow::changeEvent(event);
+}
+
+void TForm_SyslogServer::FormCreate() {
+  Messages->SetMsgCount(0);
+  Messages->SetMaxMsg(kInitialMaxMsg);
+  SE_Port->SetValue(IdSyslogServer->Bindings().Items(0).Port());
+  SE_MaxMsg->SetValue(static_cast<int>(Messages->MaxMsg()));
+  Action_Active->setChecked(true);
+  IdSyslogServer->SetActive(Action_Active->isChecked());
+  PageControl->setCurrentWidget(TS_Syslog);
+  UpdateServerStatus();
+}
+
+void TForm_SyslogServer::UpdateServerStatus() {
+  SBar->SetPanelText(0, IdSyslogServer->Active() ? QStringLiteral("Server aktiv")
+                                                 : QStringLiteral("Server inaktiv"));
+}
+
+void TForm_SyslogServer::Action_ActiveExecute() {
+  IdSyslogServer->SetActive(Action_Active->isChecked());
+  UpdateServerStatus();
+}
+
+void TForm_SyslogServer::Action_ClearExecute() {
+  if (AskConfirmation(this, QStringLiteral("Wollen Sie wirklich alle Meldungen löschen?"))) {
+    Messages->Clear();
+  }
+}
+
+void TForm_SyslogServer::MNU_CloseClick() {
+  IdSyslogServer->SetActive(false);
+  close();
+}
+
+void TForm_SyslogServer::MNU_InfoClick() {
+#ifdef SYSLOG_HAVE_FORM_INFO
+  TFormInfo info(this);
+  info.exec();
+#else
+  QDialog info(this);
+  info.exec();
+#endif
+}
+
+void TForm_SyslogServer::TS_ConfigEnter() { SE_PortChange(); }
+
+// The Apply rule: the button is enabled while a box differs from the setting in force.
+void TForm_SyslogServer::SE_PortChange() {
+  auto& bindings = IdSyslogServer->Bindings();
+  const bool portDiffers = bindings.Count() == 0 || bindings.Items(0).Port() != SE_Port->Value();
+  const bool limitDiffers = static_cast<std::int64_t>(SE_MaxMsg->Value()) !=
+                            static_cast<std::int64_t>(Messages->MaxMsg());
+  B_Apply->setEnabled(portDiffers || limitDiffers);
+}
+
+void TForm_SyslogServer::B_ApplyClick() {
+  IdSyslogServer->SetActive(false);
+  IdSyslogServer->Bindings().Clear();
+  TIdSocketHandle& binding = IdSyslogServer->Bindings().Add();
+  binding.SetIP("0.0.0.0");
+  binding.SetPort(SE_Port->Value());
+  try {
+    IdSyslogServer->SetActive(true);
+  } catch (const std::exception& failure) {
+    ShowErrorBox(this, QStringLiteral("Fehler bei der Übernahme der Daten!") + QChar(u'\r') +
+                           FailureText(failure));
+  }
+  UpdateServerStatus();
+  // A negative value wraps: -1 is the largest limit.
+  Messages->SetMaxMsg(static_cast<std::uint32_t>(SE_MaxMsg->Value()));
+  Messages->TrimList();
+  B_Apply->setEnabled(false);
+}
+
+void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item, QString& InfoTip) {
+  const TSyslogListModel& rows = *Messages->Model();
+  const bool hasRow = Item >= 0 && static_cast<std::size_t>(Item) < rows.RowCount();
+  InfoTip = hasRow ? TextFromBytes(
+                         rows.Text(static_cast<std::size_t>(Item), TSyslogListModel::MessageColumn))
+                   : QString();
+}
+
+void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,
+                                              TIdSysLogMessage& ASysLogMessage,
+                                              TIdSocketHandle& /*ABinding*/) {
+  Messages->Enqueue(MakeSyslogRow(ASysLogMessage));
+}
