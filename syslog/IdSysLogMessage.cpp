@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "LocalHostAddress.h"
 #include "SyslogTimestamp.h"
@@ -29,6 +30,20 @@ bool ReadPriSection(std::string_view text, std::size_t& cursor, int& value) {
   if (cursor >= text.size() || text[cursor] != '>') return false;
   ++cursor;
   return digits > 0 && value <= kMaxPri;
+}
+
+// The calendar date of the parser's clock. The date of the last day asked for
+// is kept per thread: the clock moves on, the day rarely does.
+DateParts Today() {
+  thread_local TDateTime cachedDay = -1;
+  thread_local DateParts cachedDate = DecodeDate(0);
+  const TDateTime now = TIdSysLogMessage::CurrentClock().Now();
+  const TDateTime day = std::trunc(now);
+  if (day != cachedDay) {
+    cachedDate = DecodeDate(now);
+    cachedDay = day;
+  }
+  return cachedDate;
 }
 
 }  // namespace
@@ -153,7 +168,7 @@ TDateTime TIdSysLogMessage::DecodeTimestamp(std::string_view text) const {
     MaskNonAscii(shown);
     throw EInvalidSyslogMessage::IncorrectTimestamp(shown);
   }
-  const int year = TimestampYear(fields.month, DecodeDate(CurrentClock().Now()));
+  const int year = TimestampYear(fields.month, Today());
   return EncodeDate(year, fields.month, fields.day) +
          EncodeTime(fields.hour, fields.minute, fields.second, 0);
 }
@@ -161,7 +176,7 @@ TDateTime TIdSysLogMessage::DecodeTimestamp(std::string_view text) const {
 bool TIdSysLogMessage::TryDecodeTimestamp(std::string_view text, TDateTime& result) const {
   TimestampFields fields;
   if (!SplitTimestamp(text, fields)) return false;
-  const int year = TimestampYear(fields.month, DecodeDate(CurrentClock().Now()));
+  const int year = TimestampYear(fields.month, Today());
   TDateTime date = 0;
   TDateTime time = 0;
   if (!TryEncodeDate(year, fields.month, fields.day, date)) return false;

@@ -12,10 +12,17 @@ constexpr std::array<std::string_view, 12> kMonthAbbreviations = {
 
 constexpr std::size_t kAbbreviationLength = 3;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Value of a number field: bytes up to 32 trimmed from both ends; 0 when the
 // rest is not an integer.
 int FieldValue(std::string_view text, std::size_t first, std::size_t length) {
   std::string_view field = text.substr(first, length);
+  // Two digits, or a space and a digit, are by far the most common fields.
+  if (field.size() == 2 && IsDigit(field[1])) {
+    if (IsDigit(field[0])) return (field[0] - '0') * 10 + (field[1] - '0');
+    if (field[0] == ' ') return field[1] - '0';
+  }
   while (!field.empty() && static_cast<unsigned char>(field.front()) <= 32) field.remove_prefix(1);
   while (!field.empty() && static_cast<unsigned char>(field.back()) <= 32) field.remove_suffix(1);
   return StrToIntDef(field, 0);
