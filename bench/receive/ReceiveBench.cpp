@@ -1,0 +1,129 @@
+// Load benchmark: N syslog datagrams of about 120 bytes on loopback, unpaced
+// and paced, to our receiver and to a bare poll()+recvfrom() receiver; prints
+// what each got and its receiving thread's CPU time per datagram.
+//
+//   receive_bench [--count=N]      (N defaults to 500000)
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoadSender.h"
+#include "ReferenceReceiver.h"
+#include "SyslogServerUnderLoad.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Outcome {
+  std::uint64_t sent = 0;
+  std::uint64_t received = 0;
+  double cpuNsPerDatagram = 0;
+};
+
+struct Load {
+  const char* name;
+  std::uint64_t perSecond;  // 0: as fast as the sender can
+};
+
+bool WaitForFirst(const ReceiverUnderLoad& receiver) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!receiver.ListenerClock().Captured()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// Until `expected` arrived or nothing more came for a while.
+void WaitForDrain(const ReceiverUnderLoad& receiver, std::uint64_t expected) {
+  std::uint64_t last = receiver.Received();
+  auto lastChange = std::chrono::steady_clock::now();
+  while (last < expected && std::chrono::steady_clock::now() - lastChange < 300ms) {
+    std::this_thread::sleep_for(10ms);
+    const std::uint64_t now = receiver.Received();
+    if (now != last) {
+      last = now;
+      lastChange = std::chrono::steady_clock::now();
+    }
+  }
+}
+
+Outcome Measure(ReceiverUnderLoad& receiver, std::uint64_t count, std::uint64_t perSecond) {
+  LoadSender sender;
+  sender.SendOne(receiver.Port());
+  if (!WaitForFirst(receiver)) {
+    std::fprintf(stderr, "receiver got nothing\n");
+    std::exit(1);
+  }
+  const std::uint64_t before = receiver.Received();
+  const std::int64_t cpuBefore = receiver.ListenerClock().Nanoseconds();
+  Outcome outcome;
+  outcome.sent = sender.Send(receiver.Port(), count, perSecond);
+  WaitForDrain(receiver, before + outcome.sent);
+  outcome.received = receiver.Received() - before;
+  const auto cpu = static_cast<double>(receiver.ListenerClock().Nanoseconds() - cpuBefore);
+  outcome.cpuNsPerDatagram = outcome.received > 0 ? cpu / static_cast<double>(outcome.received) : 0;
+  return outcome;
+}
+
+std::uint64_t CountFromArguments(int argc, char** argv) {
+  std::uint64_t count = 500000;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--count=", 8) == 0) count = std::strtoull(argv[i] + 8, nullptr, 10);
+  }
+  return count;
+}
+
+double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint64_t count = CountFromArguments(argc, argv);
+  const Load loads[] = {{"max", 0}, {"50000", 50000}, {"100000", 100000}, {"200000", 200000}};
+  std::vector<std::string> table;
+  for (const Load& load : loads) {
+    Outcome ours;
+    Outcome reference;
+    {
+      SyslogServerUnderLoad receiver;
+      ours = Measure(receiver, count, load.perSecond);
+    }
+    {
+      ReferenceReceiver receiver;
+      reference = Measure(receiver, count, load.perSecond);
+    }
+    std::printf(
+        "load=%s: ours sent %llu received %llu cpu %.0f ns/datagram; "
+        "reference sent %llu received %llu cpu %.0f ns/datagram\n",
+        load.name, static_cast<unsigned long long>(ours.sent),
+        static_cast<unsigned long long>(ours.received), ours.cpuNsPerDatagram,
+        static_cast<unsigned long long>(reference.sent),
+        static_cast<unsigned long long>(reference.received), reference.cpuNsPerDatagram);
+    std::fflush(stdout);
+    char line[256];
+    std::snprintf(
+        line, sizeof line,
+        "load=%s sent=%llu received=%llu reference=%llu ratio=%.3f cpu_ratio=%.2f "
+        "loss_pct=%.2f",
+        load.name, static_cast<unsigned long long>(ours.sent),
+        static_cast<unsigned long long>(ours.received),
+        static_cast<unsigned long long>(reference.received),
+        Ratio(static_cast<double>(ours.received), static_cast<double>(reference.received)),
+        Ratio(ours.cpuNsPerDatagram, reference.cpuNsPerDatagram),
+        100.0 *
+            Ratio(static_cast<double>(ours.sent - ours.received), static_cast<double>(ours.sent)));
+    table.emplace_back(line);
+  }
+  std::printf("\n");
+  for (const std::string& line : table) std::printf("%s\n", line.c_str());
+  return 0;
+}
