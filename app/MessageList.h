@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+#include "PendingRows.h"
+#include "SyslogListModel.h"
+#include "SyslogRow.h"
+
+// The bounded message list with its hand-off from the listener thread: the
+// rows (Model()), the row limit MaxMsg and the message counter MsgCount.
+//
+// Threads: Enqueue may be called from any thread; everything else runs on
+// the thread that owns this object (the main thread). The listener must be
+// stopped before this object is destroyed.
+class TMessageList : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::uint32_t DefaultMaxMsg = 1000;
+
+  explicit TMessageList(QObject* parent = nullptr);
+
+  // Any thread. Queues the row and, when the queue was empty, posts one wake-up
+  // that runs DrainPending on the main thread. Never waits for the main thread
+  // and never touches the model or a widget.
+  void Enqueue(TSyslogRow&& row);
+
+  // Main thread. Appends every queued row in order under one update of the
+  // views, trimmed to MaxMsg, counts each row (also those that the queue's
+  // bound left out) and reports the panel texts. Nothing queued: does nothing.
+  void DrainPending();
+
+  // Main thread. Appends one row, trims, counts and reports the panel texts.
+  void AppendRow(TSyslogRow&& row);
+  // Main thread. Removes the oldest rows until at most MaxMsg are held.
+  void TrimList();
+  // Main thread. Removes all rows; MsgCount and the panel texts stay.
+  void Clear();
+
+  std::uint32_t MaxMsg() const { return maxMsg_; }
+  // Rows already queued are appended under the former limit first, as they
+  // would have been had they arrived before the change. Does not trim.
+  void SetMaxMsg(std::uint32_t maxMsg);
+  std::uint32_t MsgCount() const { return msgCount_; }
+  void SetMsgCount(std::uint32_t msgCount) { msgCount_ = msgCount; }
+
+  TSyslogListModel* Model() { return &model_; }
+  const TSyslogListModel* Model() const { return &model_; }
+
+ signals:
+  // "Empfangen: <MsgCount>" and "Letzer Empfang: <time of the newest row>",
+  // the texts of status panels 1 and 2, after rows were appended.
+  void PanelTextsChanged(const QString& received, const QString& lastReceived);
+
+ private:
+  void Appended(std::uint32_t count, TDateTime lastReceived);
+
+  TSyslogListModel model_;
+  TPendingRows pending_;
+  std::uint32_t maxMsg_ = DefaultMaxMsg;
+  std::uint32_t msgCount_ = 0;
+};

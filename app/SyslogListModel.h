@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "SyslogRow.h"
+
+// The rows of the message list, oldest first, as a table of seven columns.
+// Rows keep the received bytes; the screen shows them through TextFromBytes.
+// Rows are never reordered: new ones go to the end, old ones leave from the
+// front or all at once. Main thread only.
+class TSyslogListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int ColumnCount = TSyslogRow::ColumnCount;
+  static constexpr int MessageColumn = 6;
+  static constexpr std::array<std::string_view, ColumnCount> Captions = {
+      "Datum", "Peer", "Hostname", "Priority", "Facility", "Severity", "Message"};
+
+  explicit TSyslogListModel(QObject* parent = nullptr);
+
+  // Appends the rows in order and then removes rows from the front while more
+  // than `maxMsg` are held: the result of appending and trimming them one by
+  // one, reported to views as at most one removal and one insertion. Rows that
+  // would leave again at once are not inserted. The rows are moved from.
+  void AppendBatch(std::deque<TSyslogRow>& rows, std::uint32_t maxMsg);
+  // Removes the oldest rows until at most `maxMsg` are held.
+  void TrimList(std::uint32_t maxMsg);
+  // Removes all rows.
+  void Clear();
+
+  // Read access for the export and the tip, in list order.
+  std::size_t RowCount() const { return rows_.size(); }
+  // `row` < RowCount(), `column` < ColumnCount; the received bytes.
+  const std::string& Text(std::size_t row, int column) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  void RemoveFront(std::size_t count);
+
+  std::deque<TSyslogRow> rows_;
+};

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "DateTime.h"
+#include "MessageList.h"
+#include "PendingRows.h"
+#include "SyslogListModel.h"
+#include "UserRegionalFormats.h"
+#include "WaitFor.h"
+
+namespace {
+
+// A row whose message text is its number; received `id` seconds after 2024-03-05 10:00.
+TSyslogRow Row(std::uint64_t id) {
+  TSyslogRow row;
+  row.Texts[TSyslogListModel::MessageColumn] = std::to_string(id);
+  row.Received = EncodeDate(2024, 3, 5) + EncodeTime(10, 0, 0, 0) + static_cast<double>(id) / 86400;
+  return row;
+}
+
+std::deque<TSyslogRow> Rows(std::uint64_t first, std::uint64_t count) {
+  std::deque<TSyslogRow> rows;
+  for (std::uint64_t i = 0; i < count; ++i) rows.push_back(Row(first + i));
+  return rows;
+}
+
+std::deque<std::string> MessageTexts(const TSyslogListModel& model) {
+  std::deque<std::string> texts;
+  for (std::size_t i = 0; i < model.RowCount(); ++i) {
+    texts.push_back(model.Text(i, TSyslogListModel::MessageColumn));
+  }
+  return texts;
+}
+
+QString LastPanel1(const QSignalSpy& spy) { return spy.last().at(0).toString(); }
+QString LastPanel2(const QSignalSpy& spy) { return spy.last().at(1).toString(); }
+
+class MessageListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetUserRegionalFormats(RegionalFormats{}); }
+  void TearDown() override { ReloadUserRegionalFormats(); }
+
+  TMessageList list;
+  QSignalSpy panels{&list, &TMessageList::PanelTextsChanged};
+};
+
+}  // namespace
+
+TEST(SyslogListModelTest, BatchAppendEqualsAppendingAndTrimmingRowByRow) {
+  struct Case {
+    std::uint64_t held;
+    std::uint64_t batch;
+    std::uint32_t maxMsg;
+  } cases[] = {{0, 5, 0},
+               {3, 2, 0},
+               {0, 1000, 1000},
+               {0, 1001, 1000},
+               {1000, 1, 1000},
+               {999, 3, 1000},
+               {3, 4, 5},
+               {2, 10, 3},
+               {8, 2, 3},  // the limit was lowered without trimming
+               {10, 3, 4294967295u},
+               {5, 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.held << " held + " << c.batch << ", MaxMsg " << c.maxMsg);
+    TSyslogListModel model;
+    std::deque<TSyslogRow> held = Rows(0, c.held);
+    model.AppendBatch(held, 4294967295u);
+    std::deque<std::string> expected = MessageTexts(model);
+    for (std::uint64_t id = c.held; id < c.held + c.batch; ++id) {
+      expected.push_back(std::to_string(id));
+      while (expected.size() > c.maxMsg) expected.pop_front();
+    }
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    std::deque<TSyslogRow> batch = Rows(c.held, c.batch);
+    model.AppendBatch(batch, c.maxMsg);
+    EXPECT_EQ(MessageTexts(model), expected);
+    EXPECT_LE(inserted.count(), 1);
+    EXPECT_LE(removed.count(), 1);
+  }
+}
+
+TEST(SyslogListModelTest, KeepsTheItemModelContract) {
+  TSyslogListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  std::deque<TSyslogRow> rows = Rows(0, 20);
+  model.AppendBatch(rows, 15);
+  rows = Rows(20, 40);
+  model.AppendBatch(rows, 15);
+  model.TrimList(4);
+  model.TrimList(10);
+  model.Clear();
+  model.Clear();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(model.columnCount(), 7);
+}
+
+TEST(SyslogListModelTest, CaptionsAndReceivedBytes) {
+  TSyslogListModel model;
+  const char* captions[] = {"Datum",    "Peer",     "Hostname", "Priority",
+                            "Facility", "Severity", "Message"};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(model.headerData(i, Qt::Horizontal).toString(), QString::fromLatin1(captions[i]));
+  }
+  TSyslogRow row;
+  row.Texts = {"a", "b", "c", "13", "e", "f", std::string("x\xE4\0y", 4)};
+  std::deque<TSyslogRow> rows{row};
+  model.AppendBatch(rows, 10);
+  EXPECT_EQ(model.Text(0, 6), std::string("x\xE4\0y", 4));
+  EXPECT_EQ(model.Text(0, 3), "13");
+  EXPECT_FALSE(model.flags(model.index(0, 6)) & Qt::ItemIsEditable);
+}
+
+TEST(SyslogListModelTest, ShowsUtf8WhereValidOtherwiseWindows1252) {
+  struct Case {
+    std::string bytes;
+    QString shown;
+  } cases[] = {
+      {"plain text", QStringLiteral("plain text")},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       QStringLiteral(u"Grüße")},
+      {"Gr\xFC\xDF"
+       "e \x80",
+       QStringLiteral(u"Grüße €")},
+      {std::string("a\0b", 3), QString::fromUtf16(u"a\0b", 3)},
+  };
+  TSyslogListModel model;
+  for (const auto& c : cases) {
+    TSyslogRow row;
+    row.Texts[6] = c.bytes;
+    std::deque<TSyslogRow> rows{row};
+    model.AppendBatch(rows, 100);
+  }
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(model.data(model.index(i, 6)).toString(), cases[i].shown);
+  }
+}
+
+TEST(PendingRowsTest, KeepsTheNewestRowsAndCountsTheOthers) {
+  TPendingRows pending(3);
+  EXPECT_TRUE(pending.Push(Row(0)));
+  for (std::uint64_t id = 1; id < 10; ++id) EXPECT_FALSE(pending.Push(Row(id)));
+  TPendingRows::Taken taken = pending.Take();
+  ASSERT_EQ(taken.Rows.size(), 3u);
+  EXPECT_EQ(taken.Rows.front().Texts[6], "7");
+  EXPECT_EQ(taken.Rows.back().Texts[6], "9");
+  EXPECT_EQ(taken.Dropped, 7u);
+  EXPECT_EQ(taken.LastReceived, Row(9).Received);
+  EXPECT_TRUE(pending.Take().Empty());
+  EXPECT_TRUE(pending.Push(Row(10)));  // empty again: the next push wakes
+}
+
+TEST(PendingRowsTest, LimitZeroKeepsNoRowButCountsAndTimesThem) {
+  TPendingRows pending(5);
+  pending.Push(Row(0));
+  pending.Push(Row(1));
+  pending.SetLimit(0);
+  pending.Push(Row(2));
+  const TPendingRows::Taken taken = pending.Take();
+  EXPECT_TRUE(taken.Rows.empty());
+  EXPECT_FALSE(taken.Empty());
+  EXPECT_EQ(taken.Dropped, 3u);
+  EXPECT_EQ(taken.LastReceived, Row(2).Received);
+}
+
+TEST_F(MessageListTest, TheThousandAndFirstMessageLeavesMessagesTwoToThousandAndOne) {
+  for (std::uint64_t id = 1; id <= 1001; ++id) list.AppendRow(Row(id));
+  ASSERT_EQ(list.Model()->RowCount(), 1000u);
+  EXPECT_EQ(list.Model()->Text(0, 6), "2");
+  EXPECT_EQ(list.Model()->Text(999, 6), "1001");
+  EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 1001"));
+  EXPECT_EQ(LastPanel2(panels), QStringLiteral("Letzer Empfang: 3/5/24 10:16:41 am"));
+}
+
+TEST_F(MessageListTest, LimitZeroKeepsTheListEmptyWhileThePanelsChange) {
+  list.SetMaxMsg(0);
+  list.AppendRow(Row(1));
+  list.Enqueue(Row(2));
+  list.Enqueue(Row(3));
+  ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 3; }));
+  EXPECT_EQ(list.Model()->RowCount(), 0u);
+  EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 3"));
+  EXPECT_EQ(LastPanel2(panels), QStringLiteral("Letzer Empfang: 3/5/24 10:00:03 am"));
+}
+
+TEST_F(MessageListTest, CountWrapsAfterTheLargestNumber) {
+  list.SetMsgCount(4294967294u);
+  list.AppendRow(Row(1));
+  EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 4294967295"));
+  list.SetMaxMsg(1);
+  for (std::uint64_t id = 2; id < 5; ++id) list.Enqueue(Row(id));  // two are left out
+  list.DrainPending();
+  EXPECT_EQ(list.MsgCount(), 2u);
+  EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 2"));
+}
+
+TEST_F(MessageListTest, ClearRemovesRowsButKeepsCountAndPanels) {
+  for (std::uint64_t id = 1; id <= 3; ++id) list.AppendRow(Row(id));
+  const int reports = static_cast<int>(panels.count());
+  list.Clear();
+  EXPECT_EQ(list.Model()->RowCount(), 0u);
+  EXPECT_EQ(list.MsgCount(), 3u);
+  EXPECT_EQ(panels.count(), reports);
+  list.AppendRow(Row(4));
+  EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 4"));
+}
+
+TEST_F(MessageListTest, TrimListAppliesALoweredLimitAtOnce) {
+  for (std::uint64_t id = 1; id <= 20; ++id) list.AppendRow(Row(id));
+  list.SetMaxMsg(10);
+  EXPECT_EQ(list.Model()->RowCount(), 20u);  // until TrimList
+  list.TrimList();
+  ASSERT_EQ(list.Model()->RowCount(), 10u);
+  EXPECT_EQ(list.Model()->Text(0, 6), "11");
+  list.SetMaxMsg(4294967295u);
+  list.TrimList();
+  EXPECT_EQ(list.Model()->RowCount(), 10u);
+}
+
+TEST_F(MessageListTest, RowsQueuedBeforeALimitChangeAreAppendedUnderTheFormerLimit) {
+  list.SetMaxMsg(2);
+  for (std::uint64_t id = 1; id <= 5; ++id) list.Enqueue(Row(id));
+  list.SetMaxMsg(100);
+  EXPECT_EQ(list.MsgCount(), 5u);
+  ASSERT_EQ(list.Model()->RowCount(), 2u);
+  EXPECT_EQ(list.Model()->Text(0, 6), "4");
+  QCoreApplication::processEvents();  // the wake-up finds nothing more
+  EXPECT_EQ(list.MsgCount(), 5u);
+}
+
+TEST_F(MessageListTest, MidnightReceptionShowsTheDateAlone) {
+  TSyslogRow row = Row(0);
+  row.Received = EncodeDate(2024, 3, 5);
+  list.AppendRow(std::move(row));
+  EXPECT_EQ(LastPanel2(panels), QStringLiteral("Letzer Empfang: 3/5/24"));
+}
+
+TEST_F(MessageListTest, FloodFromAnotherThreadIsCountedInOrderAndBounded) {
+  constexpr std::uint64_t kRows = 50000;
+  list.SetMaxMsg(1000);
+  std::thread listener([&] {
+    for (std::uint64_t id = 0; id < kRows; ++id) list.Enqueue(Row(id));
+  });
+  // The main thread keeps serving wake-ups while the rows arrive.
+  const bool allCounted = WaitFor([&] { return list.MsgCount() == kRows; }, 60000);
+  listener.join();
+  ASSERT_TRUE(allCounted) << list.MsgCount();
+  const TSyslogListModel& model = *list.Model();
+  ASSERT_EQ(model.RowCount(), 1000u);
+  for (std::size_t i = 0; i < model.RowCount(); ++i) {
+    ASSERT_EQ(model.Text(i, 6), std::to_string(kRows - 1000 + i));
+  }
+  EXPECT_LT(panels.count(), static_cast<int>(kRows));  // wake-ups were coalesced
+  EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 50000"));
+}
