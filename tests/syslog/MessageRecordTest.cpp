@@ -4,6 +4,8 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "SyslogFixture.h"
 
@@ -157,6 +159,26 @@ TEST_F(MessageRecordTest, DefaultHostIsLookedUpOncePerProcess) {
   });
   for (int i = 0; i < 5; ++i) EXPECT_EQ(TIdSysLogMessage(nullptr).Hostname(), "10.9.8.7");
   EXPECT_EQ(lookups.load(), 1);
+}
+
+TEST_F(MessageRecordTest, ThreadsMakingMessagesShareOneLookup) {
+  static std::atomic<int> lookups{0};
+  ResetLocalHostAddress([] {
+    ++lookups;
+    return std::string("10.9.8.7");
+  });
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&wrong] {
+      for (int i = 0; i < 100; ++i) {
+        if (TIdSysLogMessage(nullptr).Hostname() != "10.9.8.7") ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(lookups.load(), 1);
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(MessageRecordTest, FailedHostLookupGivesAnEmptyDefault) {
