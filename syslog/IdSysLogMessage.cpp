@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "LocalHostAddress.h"
 #include "SyslogTimestamp.h"
@@ -35,8 +36,8 @@ bool ReadPriSection(std::string_view text, std::size_t& cursor, int& value) {
 // The calendar date of the parser's clock. The date of the last day asked for
 // is kept per thread: the clock moves on, the day rarely does.
 DateParts Today() {
-  thread_local TDateTime cachedDay = -1;
-  thread_local DateParts cachedDate = DecodeDate(0);
+  thread_local TDateTime cachedDay = std::numeric_limits<TDateTime>::quiet_NaN();
+  thread_local DateParts cachedDate;
   const TDateTime now = TIdSysLogMessage::CurrentClock().Now();
   const TDateTime day = std::trunc(now);
   if (day != cachedDay) {
