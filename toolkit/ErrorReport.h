@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <concepts>
 #include <exception>
+#include <functional>
 #include <utility>
 
 // The general error report: a failure that leaves an event handler on the main
@@ -25,13 +27,18 @@ void ShowErrorReport(const QString& message);
 void ReportCurrentException();
 
 // Wraps a handler so that an exception leaving it is reported right there, before
-// it can unwind through Qt's frames (GuardedApplication is the safety net behind):
+// it can unwind through Qt's frames. Connect every handler of a widget or action
+// this way: Qt's widget code is built without exception support, so an exception
+// that passes through it skips Qt's clean-up there (GuardedApplication still
+// reports it, but Qt may leak or keep stale state). The wrapper takes as many of
+// the signal's arguments as the handler accepts:
 //   connect(button, &QPushButton::clicked, this, Guarded([this] { B_ApplyClick(this); }));
 template <typename Handler>
 auto Guarded(Handler handler) {
-  return [handler = std::move(handler)](auto&&... args) mutable {
+  return [handler = std::move(handler)]<typename... Args>(
+      Args && ... args) mutable requires std::invocable<Handler&, Args...> {
     try {
-      handler(std::forward<decltype(args)>(args)...);
+      std::invoke(handler, std::forward<Args>(args)...);
     } catch (...) {
       ReportCurrentException();
     }
