@@ -1,7 +1,8 @@
 #include "TextFromBytes.h"
 
-#include <QStringDecoder>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -11,32 +12,64 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t Cp1252Char(unsigned char byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80u];
-  return byte;  // the rest of the code page equals Latin-1
-}
-
 QString FromCp1252(std::string_view bytes) {
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* out = text.data();
-  for (char byte : bytes) *out++ = QChar(Cp1252Char(static_cast<unsigned char>(byte)));
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    // The rest of the code page equals Latin-1.
+    *out++ = QChar(byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80u] : char16_t{byte});
+  }
   return text;
 }
 
-bool IsAscii(std::string_view bytes) {
-  unsigned char any = 0;
-  for (char byte : bytes) any |= static_cast<unsigned char>(byte);
-  return any < 0x80;
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 sequence that starts at `p` (a non-ASCII lead
+// byte), or 0: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t SequenceLength(const unsigned char* p, std::size_t left) {
+  const unsigned char lead = p[0];
+  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return 0;
+    if (lead == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (lead == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) {
+      return 0;
+    }
+    if (lead == 0xF0 && p[1] < 0x90) return 0;   // overlong
+    if (lead == 0xF4 && p[1] >= 0x90) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    // Received texts are mostly ASCII: skip it eight bytes at a time.
+    std::uint64_t word = 0;
+    if (left >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0)) {
+      p += 8;
+      left -= 8;
+      continue;
+    }
+    std::size_t length = 1;
+    if (*p >= 0x80 && (length = SequenceLength(p, left)) == 0) return false;
+    p += length;
+    left -= length;
+  }
+  return true;
 }
 
 }  // namespace
 
 QString TextFromBytes(std::string_view bytes) {
-  const auto size = static_cast<qsizetype>(bytes.size());
-  if (IsAscii(bytes)) return QString::fromLatin1(bytes.data(), size);
-  // Stateless: a sequence cut off at the end counts as invalid, not as pending.
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString text = utf8.decode(QByteArrayView(bytes.data(), size));
-  if (!utf8.hasError()) return text;
+  if (IsValidUtf8(bytes))
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   return FromCp1252(bytes);
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <stdexcept>
 
@@ -78,6 +79,20 @@ TEST_F(ErrorReportTest, GuardedButtonHandlerThatThrowsKeepsWorkingAfterTheReport
     EXPECT_EQ(clicks, round);
     EXPECT_EQ(report.text, QStringLiteral("Bad click."));
   }
+}
+
+TEST_F(ErrorReportTest, ExceptionOnAnotherEventLoopThreadIsReportedOnTheMainThread) {
+  QThread worker;
+  worker.start();
+  auto* onWorker = new QObject;
+  onWorker->moveToThread(&worker);
+  QObject::connect(&worker, &QThread::finished, onWorker, &QObject::deleteLater);
+  AnswerReport();
+  QTimer::singleShot(0, onWorker, [] { throw EIdException("Worker failed"); });
+  EXPECT_TRUE(WaitFor([&] { return reports == 1; }));
+  EXPECT_EQ(report.text, QStringLiteral("Worker failed."));
+  worker.quit();
+  worker.wait();
 }
 
 TEST_F(ErrorReportTest, ReportShowsMessageBytesAsTheDisplayRuleSays) {
