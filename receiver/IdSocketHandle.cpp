@@ -113,7 +113,11 @@ std::size_t TIdSocketHandle::Receive(void* buffer, std::size_t capacity) {
   // A socket shut down with nothing queued returns 0 without a sender.
   if (senderLength < sizeof sender) throw EIdSocketError(ESHUTDOWN);
   if (static_cast<std::size_t>(received) > capacity) throw EIdSocketError(EMSGSIZE);
-  senderIP_ = DottedDecimal(sender.sin_addr);
+  // Most datagrams come from the sender of the one before.
+  if (sender.sin_addr.s_addr != senderAddress_ || senderIP_.empty()) {
+    senderIP_ = DottedDecimal(sender.sin_addr);
+    senderAddress_ = sender.sin_addr.s_addr;
+  }
   senderPort_ = ntohs(sender.sin_port);
   return static_cast<std::size_t>(received);
 }

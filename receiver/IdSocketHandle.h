@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ class TIdSocketHandle {
   int socket_ = -1;
   std::atomic<bool> socketOpen_{false};
   std::string senderIP_;
+  std::uint32_t senderAddress_ = 0;  // network order, what senderIP_ shows
   int senderPort_ = 0;
 };
 

@@ -18,8 +18,16 @@ void TIdUDPServer::StartReceiving() {
   if (bindings_.Count() == 0) bindings_.Add();
   OpenBindings();
   receivingBinding_.store(&bindings_.Items(0), std::memory_order_release);
-  listener_ = std::make_unique<TIdUDPListenerThread>(*this, BufferSize());
-  listener_->Start();
+  try {
+    auto listener = std::make_unique<TIdUDPListenerThread>(*this, BufferSize());
+    listener->Start();
+    listener_ = std::move(listener);
+  } catch (...) {
+    // No thread to receive: the server stays inactive and holds no socket.
+    receivingBinding_.store(nullptr, std::memory_order_release);
+    CloseBindings();
+    throw;
+  }
   BroadcastEnabledChanged();
 }
 

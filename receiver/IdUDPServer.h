@@ -60,8 +60,9 @@ class TIdUDPServer : public TIdUDPBase {
   // True while the receiving binding is set and its socket open.
   bool IsActive() const override;
   // Opens and binds every binding in order (adding one when there is none) and
-  // starts the listener. A failure closes what it opened and raises; the
-  // server stays inactive.
+  // starts the listener, then applies BroadcastEnabled. A failure before the
+  // listener runs closes what it opened and raises; the server stays
+  // inactive. A refused broadcast permission raises with the server active.
   void StartReceiving() override;
   void BroadcastEnabledChanged() override;
 

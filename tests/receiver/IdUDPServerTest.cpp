@@ -164,7 +164,7 @@ TEST_F(UdpServerTest, SwitchingOffWithoutTrafficReturnsWithinOneWaitTimeout) {
 }
 
 TEST_F(UdpServerTest, TwoSendersBackToBackKeepArrivalOrderAndTheirOwnSender) {
-  UdpSender other;
+  UdpSender other("127.0.0.2");  // all of 127/8 is loopback on Linux
   server.SetActive(true);
   const UdpSender* order[] = {&sender, &other, &other, &sender};
   for (int i = 0; i < 4; ++i) order[i]->Send(Port(), std::to_string(i));
@@ -173,7 +173,7 @@ TEST_F(UdpServerTest, TwoSendersBackToBackKeepArrivalOrderAndTheirOwnSender) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(got[static_cast<std::size_t>(i)].bytes, std::to_string(i));
-    EXPECT_EQ(got[static_cast<std::size_t>(i)].senderIP, "127.0.0.1");
+    EXPECT_EQ(got[static_cast<std::size_t>(i)].senderIP, order[i]->IP());
     EXPECT_EQ(got[static_cast<std::size_t>(i)].senderPort, order[i]->Port());
     EXPECT_EQ(got[static_cast<std::size_t>(i)].binding, &Binding());
   }
@@ -196,7 +196,7 @@ TEST_F(UdpServerTest, DatagramsOnSeveralBindingsReachTheirOwnBinding) {
 }
 
 TEST_F(UdpServerTest, HandlerThatRaisesOnEveryCallDoesNotStopReception) {
-  int calls = 0;  // listener thread only
+  int calls = 0;  // listener thread only, until switched off
   server.SetOnUDPRead([&](TComponent*, TStream& data, TIdSocketHandle& binding) {
     log.Add(Record(data, binding));
     switch (calls++ % 3) {
@@ -212,6 +212,7 @@ TEST_F(UdpServerTest, HandlerThatRaisesOnEveryCallDoesNotStopReception) {
   for (int i = 0; i < 4; ++i) sender.Send(Port(), std::to_string(i));
   ASSERT_TRUE(log.WaitForCount(4));
   EXPECT_TRUE(server.Active());
+  server.SetActive(false);  // before `calls` goes
 }
 
 TEST_F(UdpServerTest, ThreadedEventFalseHandlesOnTheMainThread) {

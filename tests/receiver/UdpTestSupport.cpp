@@ -26,8 +26,10 @@ int BoundPort(int socket) {
 
 }  // namespace
 
-UdpSender::UdpSender() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+UdpSender::UdpSender(const char* ip)
+    : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)), ip_(ip) {
   sockaddr_in address = Loopback(0);
+  inet_pton(AF_INET, ip, &address.sin_addr);
   if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     throw std::runtime_error("test sender socket");
   }

@@ -12,19 +12,22 @@
 #include "ByteStream.h"
 #include "IdSocketHandle.h"
 
-// A UDP socket on 127.0.0.1 with a port of its own, to send test datagrams.
+// A UDP socket on a loopback address with a port of its own, to send test
+// datagrams to 127.0.0.1.
 class UdpSender {
  public:
-  UdpSender();
+  explicit UdpSender(const char* ip = "127.0.0.1");
   ~UdpSender();
   UdpSender(const UdpSender&) = delete;
   UdpSender& operator=(const UdpSender&) = delete;
 
+  const std::string& IP() const { return ip_; }
   int Port() const { return port_; }
   void Send(int port, const std::string& bytes) const;
 
  private:
   int socket_;
+  std::string ip_;
   int port_ = 0;
 };
 
