@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <deque>
+#include <string>
+
+#include "SyslogListModel.h"
+#include "SyslogListView.h"
+#include "WaitFor.h"
+
+namespace {
+
+TSyslogRow Row(const std::string& caption, const std::string& message) {
+  TSyslogRow row;
+  row.Texts = {caption, "192.0.2.7",           "host",
+               "13",    "user-level messages", "Notice: normal but significant condition",
+               message};
+  return row;
+}
+
+class SyslogListViewTest : public ::testing::Test {
+ protected:
+  SyslogListViewTest() {
+    view.resize(900, 400);
+    view.show();
+  }
+  ~SyslogListViewTest() override { QToolTip::hideText(); }
+
+  void Append(const std::string& message, const std::string& caption = "3/5/24") {
+    std::deque<TSyslogRow> rows{Row(caption, message)};
+    model.AppendBatch(rows, 100000);
+  }
+
+  // Lets the view lay out the rows it was told of.
+  void LaidOut() {
+    ASSERT_TRUE(WaitFor([&] { return view.indexAt(QPoint(5, 5)).isValid(); }));
+  }
+
+  // Rests the pointer on `row` and returns the tip shown (empty: none).
+  QString TipAt(int row) {
+    QToolTip::hideText();
+    EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }));
+    const QPoint pos = view.visualRect(model.index(row, 1)).center();
+    QHelpEvent help(QEvent::ToolTip, pos, view.viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(view.viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  }
+
+  TSyslogListModel model;
+  TSyslogListView view{&model};
+};
+
+}  // namespace
+
+TEST_F(SyslogListViewTest, ReportStyleReadOnlySingleRowSelection) {
+  const QHeaderView* columns = view.header();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(columns->sectionSize(i), view.ColumnWidths[i]) << i;
+  EXPECT_EQ(columns->sectionSize(6), view.viewport()->width() - 580);
+  EXPECT_FALSE(columns->sectionsClickable());
+  EXPECT_FALSE(view.isSortingEnabled());
+  EXPECT_FALSE(view.rootIsDecorated());
+  EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+  view.resize(1000, 400);
+  EXPECT_TRUE(WaitFor([&] { return columns->sectionSize(6) == view.viewport()->width() - 580; }));
+}
+
+TEST_F(SyslogListViewTest, NewRowsDoNotScrollTheView) {
+  for (int i = 0; i < 200; ++i) Append(std::to_string(i));
+  LaidOut();
+  QScrollBar* bar = view.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 50);
+  bar->setValue(50);
+  Append("new");
+  std::deque<TSyslogRow> more{Row("d", "newer")};
+  model.AppendBatch(more, 150);  // 52 rows leave the front and the rest move up
+  LaidOut();
+  EXPECT_EQ(bar->value(), 50);
+  EXPECT_EQ(model.data(view.indexAt(QPoint(5, 5)).siblingAtColumn(6)).toString(),
+            QStringLiteral("102"));
+}
+
+TEST_F(SyslogListViewTest, TipIsTheWholeMessageTextAndNoneWhenEmpty) {
+  Append("first <b>line</b> & more");
+  Append("");
+  LaidOut();
+  EXPECT_EQ(view.InfoTip(0), QStringLiteral("first <b>line</b> & more"));
+  EXPECT_EQ(view.InfoTip(1), QString());
+  EXPECT_EQ(view.InfoTip(7), QString());
+  // Shown as text, never as markup.
+  EXPECT_TRUE(TipAt(0).contains(QStringLiteral("first &lt;b&gt;line&lt;/b&gt; &amp; more")));
+  EXPECT_EQ(TipAt(1), QString());
+}
+
+TEST_F(SyslogListViewTest, TipHandlerStartsFromTheCaption) {
+  Append("message", "caption");
+  LaidOut();
+  QString seen;
+  view.SetOnInfoTip([&](TSyslogListView* sender, int item, QString& tip) {
+    EXPECT_EQ(sender, &view);
+    EXPECT_EQ(item, 0);
+    seen = tip;
+    tip.clear();
+  });
+  EXPECT_EQ(view.InfoTip(0), QString());
+  EXPECT_EQ(seen, QStringLiteral("caption"));
+  EXPECT_EQ(TipAt(0), QString());
+}
+
+TEST_F(SyslogListViewTest, LongTipIsWrappedToTheViewWidth) {
+  std::string words;
+  for (int i = 0; i < 200; ++i) words += "word" + std::to_string(i) + " ";
+  Append(words + std::string(300, 'x'));
+  LaidOut();
+  const QString tip = TipAt(0);
+  ASSERT_FALSE(tip.isEmpty());
+  EXPECT_GT(tip.count(QStringLiteral("<br>")), 3);
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->inherits("QTipLabel") && widget->isVisible()) {
+      EXPECT_LE(widget->width(), view.viewport()->width());
+    }
+  }
+}
+
+TEST(WrapToWidthTest, BreaksBetweenWordsAtLineBreaksAndInsideLongWords) {
+  const QFont font;
+  const QFontMetrics metrics(font);
+  const int width = 200;
+  QString text;
+  for (int i = 0; i < 60; ++i) text += QStringLiteral("word%1 ").arg(i);
+  text += QStringLiteral("\r\nnext\n") + QString(100, QChar(u'z'));
+  const QStringList lines = WrapToWidth(text, font, width);
+  ASSERT_GT(lines.size(), 4);
+  for (const QString& line : lines)
+    EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("next")));
+  EXPECT_TRUE(lines.first().startsWith(QStringLiteral("word0 word1")));
+  EXPECT_EQ(lines.join(QString()).count(QChar(u'z')), 100);
+  EXPECT_EQ(WrapToWidth(QString(), font, width), QStringList{QString()});
+}
+
+TEST_F(SyslogListViewTest, ScreenReadersReadTheListAndItsCells) {
+  Append("hello \xC3\xA4");
+  LaidOut();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Meldungen"));
+  QAccessibleTableInterface* table = list->tableInterface();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->columnCount(), 7);
+  QAccessibleInterface* cell = table->cellAt(0, 6);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral(u"hello ä"));
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ByteStream.h"
+#include "DateTime.h"
+#include "IdSysLogMessage.h"
+#include "LocalClock.h"
+#include "RegionalFormats.h"
+#include "SyslogRow.h"
+
+namespace {
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(TDateTime now) : now_(now) {}
+  TDateTime Now() const override { return now_; }
+
+ private:
+  TDateTime now_;
+};
+
+class SyslogRowTest : public ::testing::Test {
+ protected:
+  SyslogRowTest() { TIdSysLogMessage::SetClock(&clock_); }
+  ~SyslogRowTest() override { TIdSysLogMessage::SetClock(nullptr); }
+
+  // The row of one datagram from 192.0.2.7, received 2024-03-05 08:00:00.
+  TSyslogRow RowOf(const std::string& datagram) {
+    TIdSysLogMessage message(nullptr);
+    TMemoryStream stream;
+    stream.Write(datagram.data(), datagram.size());
+    stream.SetPosition(0);
+    message.ReadDatagram(stream, stream.Size(), "192.0.2.7");
+    return MakeSyslogRow(message, kReceived, RegionalFormats{});
+  }
+
+  const TDateTime kReceived = EncodeDate(2024, 3, 5) + EncodeTime(8, 0, 0, 0);
+  FixedClock clock_{EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0)};
+};
+
+}  // namespace
+
+TEST_F(SyslogRowTest, SevenTextsAsTheColumnsShowThem) {
+  const TSyslogRow row = RowOf("<34>Oct 11 22:14:15 mymachine su: 'su root' failed");
+  const std::array<std::string, 7> expected = {"10/11/24 10:14:15 pm",
+                                               "192.0.2.7",
+                                               "mymachine",
+                                               "34",
+                                               "security/authorization messages (1)",
+                                               "Critical: critical conditions",
+                                               "su: 'su root' failed"};
+  EXPECT_EQ(row.Texts, expected);
+  EXPECT_EQ(row.Received, kReceived);
+}
+
+TEST_F(SyslogRowTest, MessageTextLosesControlBytesAtItsEndsOnly) {
+  struct Case {
+    std::string msg;
+    std::string shown;
+  } cases[] = {
+      {"  \t app: a  b\r\nc \r\n", "app: a  b\r\nc"},
+      {std::string("\0\x1F x\x01y \x7F", 8), "x\x01y \x7F"},
+      {" \t\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(RowOf("<13>Mar  5 09:00:00 host " + c.msg).Texts[6], c.shown);
+  }
+}
+
+TEST_F(SyslogRowTest, StampAtMidnightShowsTheDateAlone) {
+  EXPECT_EQ(RowOf("<13>Mar  5 00:00:00 host text").Texts[0], "3/5/24");
+}
+
+TEST_F(SyslogRowTest, DatagramThatIsNoSyslogStillGivesARow) {
+  const TSyslogRow row = RowOf("  just some bytes\n");
+  const std::array<std::string, 7> expected = {
+      "3/5/24 2:07:09 pm",   "192.0.2.7",
+      "192.0.2.7",           "13",
+      "user-level messages", "Notice: normal but significant condition",
+      "just some bytes"};
+  EXPECT_EQ(row.Texts, expected);
+}
