@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "AnswerNextModal.h"
 #include "FocusEnterWatcher.h"
 #include "MessageBoxes.h"
-#include "ModalAnswer.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "AnswerNextModal.h"
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "GuardedApplication.h"
-#include "ModalAnswer.h"
 #include "WaitFor.h"
 
 namespace {

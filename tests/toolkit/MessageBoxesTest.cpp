@@ -5,8 +5,8 @@
 #include <QTest>
 #include <functional>
 
+#include "AnswerNextModal.h"
 #include "MessageBoxes.h"
-#include "ModalAnswer.h"
 
 namespace {
 
