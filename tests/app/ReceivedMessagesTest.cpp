@@ -1,0 +1,105 @@
+// Received datagrams as rows of the window's list: texts, limit, clearing, tips.
+#include <QMessageBox>
+#include <ctime>
+
+#include "DateTime.h"
+#include "MessageList.h"
+#include "ModalAnswer.h"
+#include "SyslogListView.h"
+#include "TextFromBytes.h"
+#include "UserRegionalFormats.h"
+#include "WindowTest.h"
+
+namespace {
+
+using ReceivedMessagesTest = WindowTest;
+
+TEST_F(ReceivedMessagesTest, DatagramThatIsNoSyslogStillGivesARow) {
+  Open();
+  Send("  just some text\n");
+  ASSERT_TRUE(WaitForCount(1));
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_EQ(Cell(0, 1), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(Cell(0, 2), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(Cell(0, 3), QStringLiteral("13"));
+  EXPECT_EQ(Cell(0, 4), QStringLiteral("user-level messages"));
+  EXPECT_EQ(Cell(0, 5), QStringLiteral("Notice: normal but significant condition"));
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("just some text"));
+  EXPECT_FALSE(Cell(0, 0).isEmpty());
+  EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 1"));
+  EXPECT_TRUE(Panel(2).startsWith(QStringLiteral("Letzer Empfang: ")));
+}
+
+TEST_F(ReceivedMessagesTest, MessageTextIsTrimmedInItsColumnAndTip) {
+  Open();
+  Send("<14>Oct 11 22:14:15 host \t  inner  text\nsecond line \r\n");
+  Send("<14>Oct 11 22:14:15 host  \t \n");
+  ASSERT_TRUE(WaitForCount(2));
+  EXPECT_EQ(Cell(0, 2), QStringLiteral("host"));
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("inner  text\nsecond line"));
+  EXPECT_EQ(window->LV_Syslog->InfoTip(0), QStringLiteral("inner  text\nsecond line"));
+  EXPECT_EQ(Cell(1, 6), QString());
+  EXPECT_EQ(window->LV_Syslog->InfoTip(1), QString());
+}
+
+TEST_F(ReceivedMessagesTest, MessageStampedAtMidnightShowsItsDateAlone) {
+  Open();
+  // Today's date, so the stamp's year is the current one.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%b %e 00:00:00", &local);
+  Send("<14>" + std::string(stamp) + " host at midnight");
+  ASSERT_TRUE(WaitForCount(1));
+  const TDateTime midnight = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  EXPECT_EQ(Cell(0, 0), TextFromBytes(DateTimeText(midnight)));
+  EXPECT_FALSE(Cell(0, 0).contains(QLatin1Char(' ')));
+}
+
+TEST_F(ReceivedMessagesTest, TheThousandAndFirstMessagePushesOutTheFirst) {
+  Open();
+  for (int i = 1; i <= 1001; ++i) Send("<13>m" + std::to_string(i));
+  ASSERT_TRUE(WaitForCount(1001));
+  ASSERT_EQ(RowCount(), 1000);
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("m2"));
+  EXPECT_EQ(Cell(1, 6), QStringLiteral("m3"));
+  EXPECT_EQ(Cell(999, 6), QStringLiteral("m1001"));
+  EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 1001"));
+}
+
+TEST_F(ReceivedMessagesTest, ClearingAsksAndOnlyYesEmptiesTheList) {
+  struct Case {
+    const char* name;
+    ModalAnswer::Action answer;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"Ja", ModalAnswer::ClickButton(QStringLiteral("&Ja")), true},
+      {"Nein", ModalAnswer::ClickButton(QStringLiteral("&Nein")), false},
+      {"Escape", ModalAnswer::PressKey(Qt::Key_Escape), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    Send("<13>one");
+    Send("<13>two");
+    ASSERT_TRUE(WaitForCount(2));
+    ModalAnswer question(c.answer);
+    window->Action_Clear->trigger();
+
+    ASSERT_TRUE(question.Answered());
+    EXPECT_EQ(question.Title(), QStringLiteral("Bestätigung"));
+    EXPECT_EQ(question.Icon(), QMessageBox::Question);
+    EXPECT_EQ(question.Text(), QStringLiteral("Wollen Sie wirklich alle Meldungen löschen?"));
+    EXPECT_EQ(question.DefaultButton(), QStringLiteral("&Ja"));
+    EXPECT_EQ(RowCount(), c.cleared ? 0 : 2);
+    EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 2"));
+    Send("<13>three");
+    ASSERT_TRUE(WaitForCount(3));
+    EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 3"));
+    window.reset();
+  }
+}
+
+}  // namespace
