@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::size_t kDatagramLength = 120;
-// A paced sender sends what is due, then naps; at most this many at once.
+// Datagrams per system call at most; a paced sender sends what is due, then naps.
 constexpr std::uint64_t kMaxBurst = 64;
 
 sockaddr_in Loopback(int port) {
@@ -26,22 +26,38 @@ sockaddr_in Loopback(int port) {
 }  // namespace
 
 LoadSender::LoadSender() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-  datagram_ = "<134>Oct 11 22:14:15 loadhost bench[4711]: message 0000000000 ";
-  datagram_.resize(kDatagramLength, 'x');
+  std::string datagram = "<134>Oct 11 22:14:15 loadhost bench[4711]: message 0000000000 ";
+  datagram.resize(kDatagramLength, 'x');
+  batch_.assign(kMaxBurst, datagram);
 }
 
 LoadSender::~LoadSender() { ::close(socket_); }
 
-bool LoadSender::SendNumbered(int port, std::uint64_t number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%010llu", static_cast<unsigned long long>(number));
-  datagram_.replace(datagram_.find("message ") + 8, 10, digits, 10);
-  const sockaddr_in target = Loopback(port);
-  return sendto(socket_, datagram_.data(), datagram_.size(), 0,
-                reinterpret_cast<const sockaddr*>(&target), sizeof target) > 0;
+std::uint64_t LoadSender::SendBatch(int port, std::uint64_t first, std::uint64_t count) {
+  sockaddr_in target = Loopback(port);
+  mmsghdr messages[kMaxBurst] = {};
+  iovec parts[kMaxBurst] = {};
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::string& datagram = batch_[i];
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010llu", static_cast<unsigned long long>(first + i));
+    datagram.replace(datagram.find("message ") + 8, 10, digits, 10);
+    parts[i] = iovec{datagram.data(), datagram.size()};
+    messages[i].msg_hdr.msg_name = &target;
+    messages[i].msg_hdr.msg_namelen = sizeof target;
+    messages[i].msg_hdr.msg_iov = &parts[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+  }
+  std::uint64_t sent = 0;
+  while (sent < count) {
+    const int n = sendmmsg(socket_, messages + sent, static_cast<unsigned>(count - sent), 0);
+    if (n <= 0) break;
+    sent += static_cast<std::uint64_t>(n);
+  }
+  return sent;
 }
 
-void LoadSender::SendOne(int port) { SendNumbered(port, 0); }
+void LoadSender::SendOne(int port) { SendBatch(port, 0, 1); }
 
 std::uint64_t LoadSender::Send(int port, std::uint64_t count, std::uint64_t perSecond) {
   using Clock = std::chrono::steady_clock;
@@ -57,9 +73,10 @@ std::uint64_t LoadSender::Send(int port, std::uint64_t count, std::uint64_t perS
         std::this_thread::sleep_for(std::chrono::microseconds(50));
         continue;
       }
-      due = std::min(due, tried + kMaxBurst);
     }
-    for (; tried < due; ++tried) sent += SendNumbered(port, tried + 1) ? 1 : 0;
+    const std::uint64_t batch = std::min(due - tried, kMaxBurst);
+    sent += SendBatch(port, tried + 1, batch);
+    tried += batch;
   }
   return sent;
 }

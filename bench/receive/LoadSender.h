@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Sends syslog datagrams of about 120 bytes to 127.0.0.1, as fast as it can or
-// paced at a number per second.
+// paced at a number per second, in batches of one system call (sendmmsg) so
+// that the sender outpaces the receivers.
 class LoadSender {
  public:
   LoadSender();
@@ -19,8 +21,9 @@ class LoadSender {
   void SendOne(int port);
 
  private:
-  bool SendNumbered(int port, std::uint64_t number);
+  // Sends the datagrams numbered first .. first+count-1; returns how many went.
+  std::uint64_t SendBatch(int port, std::uint64_t first, std::uint64_t count);
 
   int socket_;
-  std::string datagram_;
+  std::vector<std::string> batch_;
 };

@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 struct Outcome {
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
+  double sentPerSecond = 0;
   double cpuNsPerDatagram = 0;
 };
 
@@ -66,7 +67,10 @@ Outcome Measure(ReceiverUnderLoad& receiver, std::uint64_t count, std::uint64_t 
   const std::uint64_t before = receiver.Received();
   const std::int64_t cpuBefore = receiver.ListenerClock().Nanoseconds();
   Outcome outcome;
+  const auto start = std::chrono::steady_clock::now();
   outcome.sent = sender.Send(receiver.Port(), count, perSecond);
+  const std::chrono::duration<double> sending = std::chrono::steady_clock::now() - start;
+  outcome.sentPerSecond = static_cast<double>(outcome.sent) / sending.count();
   WaitForDrain(receiver, before + outcome.sent);
   outcome.received = receiver.Received() - before;
   const auto cpu = static_cast<double>(receiver.ListenerClock().Nanoseconds() - cpuBefore);
@@ -102,11 +106,11 @@ int main(int argc, char** argv) {
       reference = Measure(receiver, count, load.perSecond);
     }
     std::printf(
-        "load=%s: ours sent %llu received %llu cpu %.0f ns/datagram; "
-        "reference sent %llu received %llu cpu %.0f ns/datagram\n",
-        load.name, static_cast<unsigned long long>(ours.sent),
+        "load=%s: ours sent %llu (%.0f/s) received %llu cpu %.0f ns/datagram; "
+        "reference sent %llu (%.0f/s) received %llu cpu %.0f ns/datagram\n",
+        load.name, static_cast<unsigned long long>(ours.sent), ours.sentPerSecond,
         static_cast<unsigned long long>(ours.received), ours.cpuNsPerDatagram,
-        static_cast<unsigned long long>(reference.sent),
+        static_cast<unsigned long long>(reference.sent), reference.sentPerSecond,
         static_cast<unsigned long long>(reference.received), reference.cpuNsPerDatagram);
     std::fflush(stdout);
     char line[256];
