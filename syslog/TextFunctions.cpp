@@ -9,11 +9,6 @@ bool IsAsciiAlphanumeric(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The first byte rules out most items without a library call.
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || a.front() == b.front()) && a == b;
-}
-
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) ==
@@ -43,8 +38,7 @@ std::string_view LeadingAlphanumerics(std::string_view text) {
 int IndexOfText(std::string_view text, std::span<const std::string_view> items,
                 bool caseSensitive) {
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const bool equal =
-        caseSensitive ? SameText(text, items[i]) : SameTextIgnoringCase(text, items[i]);
+    const bool equal = caseSensitive ? text == items[i] : SameTextIgnoringCase(text, items[i]);
     if (equal) return static_cast<int>(i);
   }
   return -1;
