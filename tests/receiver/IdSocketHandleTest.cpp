@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <type_traits>
 
 #include "IdExceptions.h"
 #include "UdpTestSupport.h"
@@ -31,17 +32,23 @@ TEST(SocketErrorTest, MessageCarriesTheSystemNumberAndTheTextOfItsCondition) {
   }
 }
 
-TEST(SocketErrorTest, ExceptionsDescendFromTheirFamilies) {
+TEST(SocketErrorTest, OtherFailuresCarryTheirFixedTexts) {
   EXPECT_EQ(EIdInvalidPortRange(5, 3).Message(), "Invalid Port Range (5 - 3)");
   EXPECT_EQ(EIdCanNotBindPortInRange(7, 9).Message(), "Can not bind in port range (7 - 9)");
+  EXPECT_EQ(EIdCouldNotBindSocket().Message(),
+            "Could not bind socket. Address and port are already in use.");
   EXPECT_EQ(EIdInvalidSocket().Message(), "Cannot allocate socket.");
   EXPECT_EQ(EIdStackSetSizeExceeded().Message(), "Set Size Exceeded.");
-  const EIdCouldNotBindSocket inUse;
-  const EIdSocketHandleError& handleError = inUse;
-  const EIdStackError& stackError = EIdStackSetSizeExceeded();
-  const EIdException& base = stackError;
-  EXPECT_EQ(handleError.Message(), inUse.Message());
-  EXPECT_EQ(base.Message(), "Set Size Exceeded.");
+  static_assert(std::is_base_of_v<EIdSocketHandleError, EIdCouldNotBindSocket>);
+  static_assert(std::is_base_of_v<EIdSocketHandleError, EIdInvalidPortRange>);
+  static_assert(std::is_base_of_v<EIdSocketHandleError, EIdCanNotBindPortInRange>);
+  static_assert(std::is_base_of_v<EIdStackError, EIdStackSetSizeExceeded>);
+  static_assert(std::is_base_of_v<EIdStackError, EIdStackInitializationFailed>);
+  static_assert(std::is_base_of_v<EIdException, EIdSocketError>);
+  static_assert(std::is_base_of_v<EIdException, EIdSocketHandleError>);
+  static_assert(std::is_base_of_v<EIdException, EIdStackError>);
+  static_assert(std::is_base_of_v<EIdException, EIdInvalidSocket>);
+  static_assert(std::is_base_of_v<EIdException, EIdWS2StubError>);
 }
 
 TEST(SocketHandlesTest, NewBindingsStartWithTheDefaultPortInInsertionOrder) {

@@ -128,15 +128,28 @@ TEST_F(UdpServerTest, FailedActivationLeavesNoPortTaken) {
 }
 
 TEST_F(UdpServerTest, OtherBindFailuresRaiseTheSocketErrorText) {
-  Binding().SetIP("192.0.2.1");  // a documentation address, never local
-  try {
-    server.SetActive(true);
-    FAIL() << "bound to an address that is not local";
-  } catch (const EIdSocketError& e) {
-    EXPECT_EQ(e.ErrorCode(), EADDRNOTAVAIL);
-    EXPECT_EQ(e.Message(), "Socket Error # 99\r\nCannot assign requested address.");
+  struct Case {
+    const char* ip;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      // A documentation address, never local.
+      {"192.0.2.1", EADDRNOTAVAIL, "Socket Error # 99\r\nCannot assign requested address."},
+      {"localhost", EINVAL, "Socket Error # 22\r\nInvalid argument."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ip);
+    Binding().SetIP(c.ip);
+    try {
+      server.SetActive(true);
+      ADD_FAILURE() << "bound to " << c.ip;
+    } catch (const EIdSocketError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code);
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_FALSE(server.Active());
   }
-  EXPECT_FALSE(server.Active());
 }
 
 TEST_F(UdpServerTest, ActivatingTwiceBindsOnce) {
