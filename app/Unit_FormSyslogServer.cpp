@@ -1,7 +1,6 @@
 #include "Unit_FormSyslogServer.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -27,12 +26,8 @@
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
 #include "TextFromBytes.h"
-#include "UserRegionalFormats.h"
-
-#if __has_include("Unit_FormInfo.h")
 #include "Unit_FormInfo.h"
-#define SYSLOG_HAVE_FORM_INFO 1
-#endif
+#include "UserRegionalFormats.h"
 
 namespace {
 
@@ -42,6 +37,12 @@ constexpr int kClientHeight = 493;
 constexpr std::uint32_t kInitialMaxMsg = 1000;
 constexpr QKeyCombination kActiveShortcut = Qt::CTRL | Qt::Key_A;
 constexpr QKeyCombination kClearShortcut = Qt::CTRL | Qt::Key_L;
+
+// Labels size themselves to their caption in the font at hand.
+void PlaceLabel(QLabel* label, int left, int top) {
+  label->move(left, top);
+  label->adjustSize();
+}
 
 QString FailureText(const std::exception& failure) {
   if (const auto* own = dynamic_cast<const Exception*>(&failure)) {
@@ -137,7 +138,7 @@ void TForm_SyslogServer::CreateConfigPage() {
   TS_Config->setObjectName(QStringLiteral("TS_Config"));
   Label1 = new QLabel(QStringLiteral("UDP-Port:"), TS_Config);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(12, 20, 48, 13);
+  PlaceLabel(Label1, 12, 20);
   SE_Port = new TSpinEdit(TS_Config);
   SE_Port->setObjectName(QStringLiteral("SE_Port"));
   SE_Port->setGeometry(12, 36, 73, 22);
@@ -145,7 +146,7 @@ void TForm_SyslogServer::CreateConfigPage() {
   Label1->setBuddy(SE_Port);
   Label2 = new QLabel(QStringLiteral("Max. Anzahl Meldungen:"), TS_Config);
   Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setGeometry(12, 72, 117, 13);
+  PlaceLabel(Label2, 12, 72);
   SE_MaxMsg = new TSpinEdit(TS_Config);
   SE_MaxMsg->setObjectName(QStringLiteral("SE_MaxMsg"));
   SE_MaxMsg->setGeometry(12, 88, 73, 22);
@@ -280,13 +281,8 @@ void TForm_SyslogServer::MNU_CloseClick() {
 }
 
 void TForm_SyslogServer::MNU_InfoClick() {
-#ifdef SYSLOG_HAVE_FORM_INFO
   TFormInfo info(this);
   info.exec();
-#else
-  QDialog info(this);
-  info.exec();
-#endif
 }
 
 void TForm_SyslogServer::TS_ConfigEnter() { SE_PortChange(); }

@@ -202,6 +202,7 @@ TEST_F(MainWindowTest, InfoIsModalAndMessagesKeepArrivingMeanwhile) {
   });
   window->MNU_Info->trigger();
   ASSERT_TRUE(info.Answered());
+  EXPECT_EQ(info.ClassName(), QStringLiteral("TFormInfo"));
   EXPECT_TRUE(countedWhileOpen);
   EXPECT_EQ(RowCount(), 1);
 }
