@@ -6,12 +6,12 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSYSLOG_BUILD_TESTS=OFF -DSYSLOG_BUILD_BENCH=OFF
-cmake --build build/run -j "$(nproc)"
+cmake --build build/run -j "$(nproc)" --target SyslogServer
 
 program=build/run/app/SyslogServer
-if [ ! -x "$program" ]; then
-  echo "Built everything; the main window is not there yet, so there is nothing to start."
-  exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Note: UDP port 514 needs root; the program will report the bind failure,"
+  echo "and the port can then be changed on the page \"Konfiguration\"."
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting the program on a virtual X display (Xvfb)."

@@ -1,4 +1,6 @@
 // Received datagrams as rows of the window's list: texts, limit, clearing, tips.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <ctime>
 
@@ -100,6 +102,16 @@ TEST_F(ReceivedMessagesTest, ClearingAsksAndOnlyYesEmptiesTheList) {
     EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 3"));
     window.reset();
   }
+}
+
+TEST_F(ReceivedMessagesTest, LocaleChangeReadsTheRegionalSettingsAgain) {
+  Open();
+  RegionalFormats stale;
+  stale.DateSeparator = "#";
+  SetUserRegionalFormats(stale);
+  QEvent change(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(window.get(), &change);
+  EXPECT_EQ(*UserRegionalFormats(), ReadRegionalFormats());
 }
 
 }  // namespace
