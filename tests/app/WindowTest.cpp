@@ -7,6 +7,7 @@
 #include "ApplicationSetup.h"
 #include "IdSysLogServer.h"
 #include "MessageList.h"
+#include "ModalAnswer.h"
 #include "StatusBar.h"
 #include "SyslogListView.h"
 #include "UdpTestPort.h"
@@ -23,8 +24,20 @@ WindowTest::WindowTest() {
 WindowTest::~WindowTest() = default;
 
 void WindowTest::Open(int receivePort) {
-  port = receivePort != 0 ? receivePort : FreeUdpPort();
-  window = std::make_unique<TForm_SyslogServer>(port);
+  if (receivePort != 0) {
+    port = receivePort;
+    window = std::make_unique<TForm_SyslogServer>(port);
+  } else {
+    // A free port can be taken by a test running beside this one before the
+    // window binds it; then the window reports it, and another port is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port = FreeUdpPort();
+      ModalAnswer bindFailure(ModalAnswer::ClickButton(QStringLiteral("OK")));
+      window = std::make_unique<TForm_SyslogServer>(port);
+      if (!bindFailure.Answered()) break;
+    }
+    ASSERT_TRUE(window->IdSyslogServer->Active());
+  }
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -45,12 +58,6 @@ void WindowTest::Send(const std::string& datagram) const { SendUdp(port, datagra
 
 bool WindowTest::WaitForCount(std::uint32_t count) const {
   return WaitFor([&] { return window->Messages->MsgCount() >= count; });
-}
-
-bool WindowTest::Settle() {
-  const std::uint32_t count = window->Messages->MsgCount();
-  Send("settle");
-  return WaitForCount(count + 1);
 }
 
 void WindowTest::PressCtrl(Qt::Key key) const {

@@ -16,8 +16,8 @@ class WindowTest : public ::testing::Test {
   WindowTest();
   ~WindowTest() override;
 
-  // Makes the window receiving on `port` (a free one when 0), shows it and
-  // makes it the active window.
+  // Makes the window receiving on `port` (a free one when 0, which must then
+  // be bound), shows it and makes it the active window.
   void Open(int port = 0);
 
   QString Panel(int index) const;
@@ -30,9 +30,6 @@ class WindowTest : public ::testing::Test {
   void Send(const std::string& datagram) const;
   // Serves events until MsgCount reaches `count`.
   bool WaitForCount(std::uint32_t count) const;
-  // Serves events until a datagram sent now has been counted, so that every
-  // datagram sent before it has been handled too.
-  bool Settle();
 
   // Presses a key with Ctrl on the widget that has the focus.
   void PressCtrl(Qt::Key key) const;
