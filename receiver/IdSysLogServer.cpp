@@ -2,8 +2,13 @@
 
 #include <memory>
 
+#include "LocalHostAddress.h"
+
 TIdSyslogServer::TIdSyslogServer(TComponent* owner) : TIdUDPServer(owner) {
   SetDefaultPort(kSyslogPort);
+  // The default host name of a message is looked up once per process; doing it
+  // here keeps a slow resolver from holding up the first datagram.
+  LocalHostAddress();
 }
 
 // The listener calls the overridden HandleDatagram, so it must end while this
