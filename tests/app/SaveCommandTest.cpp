@@ -1,0 +1,374 @@
+// "Speichern unter...": the save dialog, the written file, the messages, and
+// reception paused while writing.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IdSysLogServer.h"
+#include "MessageList.h"
+#include "ModalAnswer.h"
+#include "SaveDialog.h"
+#include "StatusBar.h"
+#include "WindowTest.h"
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Datei erfolgreich gespeichert!");
+const std::string kCsvHeader = "Datum,Peer,Hostname,Priority,Facility,Severity,Message\r\n";
+
+// Answers the modal windows that open one after the other, in order; each
+// answer is armed when the one before it acts.
+class ModalSequence {
+ public:
+  explicit ModalSequence(std::vector<ModalAnswer::Action> actions) : actions_(std::move(actions)) {
+    ArmNext();
+    // A window left unanswered would hold the test forever: fail and close it.
+    waited_.start();
+    QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+      if (AnsweredCount() == actions_.size()) {
+        watchdog_.stop();
+      } else if (waited_.elapsed() > kPatienceMs && QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "a modal window was left open";
+        QApplication::activeModalWidget()->close();
+      }
+    });
+    watchdog_.start(100);
+  }
+  const ModalAnswer& operator[](std::size_t index) const { return *answers_.at(index); }
+  std::size_t AnsweredCount() const {
+    std::size_t count = 0;
+    for (const auto& answer : answers_) count += answer->Answered() ? 1 : 0;
+    return count;
+  }
+
+ private:
+  void ArmNext() {
+    const std::size_t index = answers_.size();
+    if (index == actions_.size()) return;
+    answers_.push_back(std::make_unique<ModalAnswer>([this, index](QWidget* modal) {
+      // Armed first: acting may open the next window at once (a question
+      // shown from inside the dialog's accept).
+      ArmNext();
+      actions_[index](modal);
+    }));
+  }
+
+  static constexpr int kPatienceMs = 30000;
+  std::vector<ModalAnswer::Action> actions_;
+  std::vector<std::unique_ptr<ModalAnswer>> answers_;
+  QElapsedTimer waited_;
+  QTimer watchdog_;
+};
+
+// Enters `name` in the dialog's name field, as typing does. (selectFile leaves
+// the field alone while it has the focus.)
+void Type(QWidget* dialog, const QString& name) {
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(field, nullptr);
+  field->setText(name);
+}
+
+// Chooses `path` with file type `fileType` (1..3) in the save dialog and accepts.
+ModalAnswer::Action Choose(const QString& path, int fileType) {
+  return [path, fileType](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectNameFilter(QString::fromLatin1(SaveFileTypes[fileType - 1]));
+    Type(dialog, path);
+    QMetaObject::invokeMethod(dialog, "accept");
+  };
+}
+
+ModalAnswer::Action PressOk() { return ModalAnswer::ClickButton(QStringLiteral("OK")); }
+
+// Answers the dialog's own question before replacing a file with yes.
+ModalAnswer::Action ReplaceYes() {
+  return [](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::Yes)->click();
+  };
+}
+
+// Holds 0.0.0.0:port bound, so that switching reception on there fails.
+class TakenPort {
+ public:
+  explicit TakenPort(int port) : socket_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    bound_ = ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~TakenPort() { ::close(socket_); }
+  TakenPort(const TakenPort&) = delete;
+  TakenPort& operator=(const TakenPort&) = delete;
+  bool Bound() const { return bound_; }
+
+ private:
+  int socket_;
+  bool bound_ = false;
+};
+
+class SaveCommandTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    Open();
+  }
+
+  QString PathOf(const QString& name) const { return dir_.filePath(name); }
+
+  static std::string ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "(cannot read " + path.toStdString() + ")";
+    return file.readAll().toStdString();
+  }
+
+  void ReceiveTwo() {
+    Send("<13>Oct 11 22:14:15 mymachine su: first, with a comma");
+    Send("<165>Oct 11 22:14:16 other app: second");
+    ASSERT_TRUE(WaitForCount(2));
+  }
+
+  // The bytes of the list's row `row`, column `column`.
+  std::string Text(std::size_t row, int column) const {
+    return window->Messages->Model()->Text(row, column);
+  }
+
+  // Runs the command; returns when it has ended.
+  void Save() { window->Action_Save->trigger(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(SaveCommandTest, WritesTheListInTheFormatOfTheFileTypeUnderTheCompletedName) {
+  ReceiveTwo();
+  struct Case {
+    const char* entered;
+    int fileType;
+    const char* written;
+    bool csv;
+  } const cases[] = {
+      {"list", 1, "list.csv", true},
+      {"list", 2, "list.txt", false},
+      {"all", 3, "all.txt", false},
+      {"named.txt", 1, "named.txt", true},  // the type decides the format
+      {"dotted.", 2, "dotted.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entered);
+    ModalSequence answers({Choose(PathOf(QString::fromLatin1(c.entered)), c.fileType), PressOk()});
+    Save();
+    ASSERT_EQ(answers.AnsweredCount(), 2u);
+    EXPECT_EQ(answers[1].Title(), QStringLiteral("Information"));
+    EXPECT_EQ(answers[1].Text(), kSuccess);
+
+    const std::string text = ReadFile(PathOf(QString::fromLatin1(c.written)));
+    if (c.csv) {
+      std::string expected = kCsvHeader;
+      for (std::size_t row = 0; row < 2; ++row) {
+        expected += Text(row, 0) + "," + Text(row, 1) + "," + Text(row, 2) + "," + Text(row, 3) +
+                    "," + Text(row, 4) + "," + Text(row, 5) + ",";
+        expected += row == 0 ? "\"su: first, with a comma\"\r\n" : Text(row, 6) + "\r\n";
+      }
+      EXPECT_EQ(text, expected);
+    } else {
+      EXPECT_EQ(text.substr(0, 45), "Datum                                   Peer ");
+      EXPECT_EQ(text.substr(280, 2), "\r\n");
+      EXPECT_EQ(text.substr(282, Text(0, 0).size()), Text(0, 0));
+      EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    }
+  }
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(SaveCommandTest, CancellingWritesNothingShowsNothingAndChangesNothing) {
+  ReceiveTwo();
+  const QString workingDir = QDir::currentPath();
+  ModalAnswer dialog(ModalAnswer::Reject());
+  Save();
+  ASSERT_TRUE(dialog.Answered());
+  EXPECT_EQ(dialog.Title(), QStringLiteral("Speichern unter..."));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(QDir(dir_.path()).isEmpty());
+  EXPECT_TRUE(window->IdSyslogServer->Active());
+  EXPECT_EQ(QDir::currentPath(), workingDir);
+}
+
+TEST_F(SaveCommandTest, DialogIsASaveDialogThatRemembersTheLastAcceptedNameAndType) {
+  QFileDialog* dialog = window->SaveDialog;
+  QStringList firstFilters;
+  QString firstFilter;
+  ModalSequence first({[&](QWidget* modal) {
+                         firstFilters = dialog->nameFilters();
+                         firstFilter = dialog->selectedNameFilter();
+                         EXPECT_EQ(modal, dialog);
+                         Choose(PathOf(QStringLiteral("kept")), 2)(modal);
+                       },
+                       PressOk()});
+  Save();
+  ASSERT_EQ(first.AnsweredCount(), 2u);
+  EXPECT_EQ(firstFilters,
+            QStringList({QStringLiteral("CSV-Datei (*.csv)"), QStringLiteral("Text-Datei (*.txt)"),
+                         QStringLiteral("Alle Dateien (*.*)")}));
+  EXPECT_EQ(firstFilter, QStringLiteral("CSV-Datei (*.csv)"));
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
+  EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_TRUE(dialog->isSizeGripEnabled());
+  EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("kept.txt"))));
+
+  // A cancelled opening that changed both leaves the accepted ones in force.
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    QString shownFilter;
+    QStringList shownFiles;
+    ModalAnswer again([&](QWidget* modal) {
+      shownFilter = dialog->selectedNameFilter();
+      shownFiles = dialog->selectedFiles();
+      dialog->selectNameFilter(QStringLiteral("Alle Dateien (*.*)"));
+      Type(dialog, PathOf(QStringLiteral("other")));
+      ModalAnswer::Reject()(modal);
+    });
+    Save();
+    ASSERT_TRUE(again.Answered());
+    EXPECT_EQ(shownFilter, QStringLiteral("Text-Datei (*.txt)"));
+    EXPECT_EQ(shownFiles, QStringList{PathOf(QStringLiteral("kept"))});
+  }
+}
+
+TEST_F(SaveCommandTest, ReceptionIsPausedWhileSavingAndReturnsToItsStateAfterTheMessage) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    if (window->IdSyslogServer->Active() != on) window->Action_Active->trigger();
+    const QString panel = Panel(0);
+    bool activeDuringMessage = true;
+    bool busyDuringMessage = true;
+    ModalSequence answers(
+        {Choose(PathOf(on ? QStringLiteral("on") : QStringLiteral("off")), 1), [&](QWidget* box) {
+           activeDuringMessage = window->IdSyslogServer->Active();
+           busyDuringMessage = window->cursor().shape() == Qt::WaitCursor;
+           PressOk()(box);
+         }});
+    Save();
+    ASSERT_EQ(answers.AnsweredCount(), 2u);
+    EXPECT_FALSE(activeDuringMessage);
+    EXPECT_FALSE(busyDuringMessage);
+    EXPECT_EQ(window->IdSyslogServer->Active(), on);
+    EXPECT_EQ(window->Action_Active->isChecked(), on);
+    EXPECT_EQ(Panel(0), panel);
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  }
+}
+
+TEST_F(SaveCommandTest, FileThatCannotBeCreatedGivesTheTwoLineErrorWithTheCompletedName) {
+  // A folder where the completed name should go: fails for root as well.
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("blocked.csv")));
+  bool activeDuringMessage = false;
+  ModalSequence answers({Choose(PathOf(QStringLiteral("blocked")), 1), [&](QWidget* box) {
+                           activeDuringMessage = window->IdSyslogServer->Active();
+                           PressOk()(box);
+                         }});
+  Save();
+  ASSERT_EQ(answers.AnsweredCount(), 2u);
+  EXPECT_EQ(answers[1].Title(), QStringLiteral("Fehler"));
+  EXPECT_EQ(answers[1].Icon(), QMessageBox::Critical);
+  EXPECT_EQ(answers[1].Buttons(), QStringList{QStringLiteral("OK")});
+  EXPECT_EQ(answers[1].Text(), QStringLiteral("Fehler beim Anlegen der Datei \"") +
+                                   PathOf(QStringLiteral("blocked.csv")) +
+                                   QStringLiteral("\".\rVorgang abgebrochen!"));
+  EXPECT_TRUE(activeDuringMessage);  // reception untouched on that path
+  EXPECT_TRUE(window->IdSyslogServer->Active());
+}
+
+TEST_F(SaveCommandTest, FailedWriteIsAnErrorNamingTheFileNotASuccess) {
+  if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+  const QString full = PathOf(QStringLiteral("full.csv"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), full));
+  ModalSequence answers({Choose(full, 1), ReplaceYes(), PressOk()});
+  Save();
+  ASSERT_EQ(answers.AnsweredCount(), 3u);
+  EXPECT_EQ(answers[2].Title(), QStringLiteral("Fehler"));
+  EXPECT_EQ(answers[2].Text(), QStringLiteral("Fehler beim Schreiben der Datei \"") + full +
+                                   QStringLiteral("\".\rDie Datei ist unvollständig."));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no success message after it
+  EXPECT_TRUE(window->IdSyslogServer->Active());
+}
+
+TEST_F(SaveCommandTest, ReceptionThatCannotSwitchBackOnGoesToTheErrorReport) {
+  std::unique_ptr<TakenPort> taken;
+  ModalSequence answers({Choose(PathOf(QStringLiteral("list")), 1),
+                         [&](QWidget* box) {
+                           taken = std::make_unique<TakenPort>(BoundPort());
+                           PressOk()(box);
+                         },
+                         PressOk()});
+  Save();
+  ASSERT_EQ(answers.AnsweredCount(), 3u);
+  ASSERT_TRUE(taken->Bound());
+  EXPECT_EQ(answers[2].Title(), QGuiApplication::applicationDisplayName());
+  EXPECT_EQ(answers[2].Icon(), QMessageBox::Critical);
+  EXPECT_FALSE(window->IdSyslogServer->Active());
+  EXPECT_TRUE(window->Action_Active->isChecked());
+  EXPECT_EQ(Panel(0), QStringLiteral("Server inaktiv"));
+}
+
+TEST_F(SaveCommandTest, NameInAMissingFolderIsRefusedAndTheDialogOpensAgain) {
+  const QString missing = PathOf(QStringLiteral("missing/list"));
+  ModalSequence answers({[&](QWidget* modal) {
+                           // Typed: the dialog cannot select a file in a missing folder.
+                           auto* name =
+                               modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                           ASSERT_NE(name, nullptr);
+                           name->setText(missing);
+                           QMetaObject::invokeMethod(modal, "accept");
+                         },
+                         PressOk(), ModalAnswer::Reject()});
+  Save();
+  ASSERT_EQ(answers.AnsweredCount(), 3u);
+  EXPECT_EQ(answers[1].Title(), QStringLiteral("Fehler"));
+  EXPECT_TRUE(answers[1].Text().contains(PathOf(QStringLiteral("missing"))));
+  EXPECT_EQ(answers[2].Title(), QStringLiteral("Speichern unter..."));
+  EXPECT_TRUE(QDir(dir_.path()).isEmpty());
+}
+
+TEST_F(SaveCommandTest, CompletedNameOfAnExistingFileIsReplacedOnlyAfterAsking) {
+  const QString existing = PathOf(QStringLiteral("old.csv"));
+  {
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+  }
+  ModalSequence no({Choose(PathOf(QStringLiteral("old")), 1),
+                    ModalAnswer::ClickButton(QStringLiteral("&Nein"))});
+  Save();
+  ASSERT_EQ(no.AnsweredCount(), 2u);
+  EXPECT_EQ(no[1].Title(), QStringLiteral("Bestätigung"));
+  EXPECT_TRUE(no[1].Text().contains(existing));
+  EXPECT_EQ(ReadFile(existing), "keep me");
+
+  ModalSequence yes({Choose(PathOf(QStringLiteral("old")), 1),
+                     ModalAnswer::ClickButton(QStringLiteral("&Ja")), PressOk()});
+  Save();
+  ASSERT_EQ(yes.AnsweredCount(), 3u);
+  EXPECT_EQ(ReadFile(existing), kCsvHeader);
+}
+
+}  // namespace
