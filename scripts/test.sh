@@ -17,7 +17,7 @@ configure_and_test() {
   echo "=== $dir ==="
   cmake -S "$root" -B "$dir" -G Ninja -DSYSLOG_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 120
 }
 
 configure_and_test build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
