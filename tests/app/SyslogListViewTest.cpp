@@ -61,7 +61,9 @@ class SyslogListViewTest : public ::testing::Test {
 
 TEST_F(SyslogListViewTest, ReportStyleReadOnlySingleRowSelection) {
   const QHeaderView* columns = view.header();
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(columns->sectionSize(i), view.ColumnWidths[i]) << i;
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(columns->sectionSize(static_cast<int>(i)), view.ColumnWidths[i]) << i;
+  }
   EXPECT_EQ(columns->sectionSize(6), view.viewport()->width() - 580);
   EXPECT_FALSE(columns->sectionsClickable());
   EXPECT_FALSE(view.isSortingEnabled());
