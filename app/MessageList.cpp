@@ -8,15 +8,29 @@
 #include "UserRegionalFormats.h"
 
 TMessageList::TMessageList(QObject* parent)
-    : QObject(parent), model_(this), pending_(DefaultMaxMsg) {}
+    : QObject(parent), model_(this), pending_(DefaultMaxMsg) {
+  drainLater_.setSingleShot(true);
+  connect(&drainLater_, &QTimer::timeout, this, &TMessageList::DrainPending);
+}
 
 void TMessageList::Enqueue(TSyslogRow&& row) {
   if (pending_.Push(std::move(row))) {
-    QMetaObject::invokeMethod(this, &TMessageList::DrainPending, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TMessageList::WakeUp, Qt::QueuedConnection);
+  }
+}
+
+void TMessageList::WakeUp() {
+  const auto interval = static_cast<qint64>(MinDrainInterval.count());
+  if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= interval) {
+    DrainPending();
+  } else if (!drainLater_.isActive()) {
+    drainLater_.start(static_cast<int>(interval - sinceDrain_.elapsed()));
   }
 }
 
 void TMessageList::DrainPending() {
+  drainLater_.stop();
+  sinceDrain_.start();
   TPendingRows::Taken taken = pending_.Take();
   if (taken.Empty()) return;
   // Counted modulo 2^32, like MsgCount itself.

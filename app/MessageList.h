@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 
 #include "PendingRows.h"
@@ -19,12 +22,16 @@ class TMessageList : public QObject {
 
  public:
   static constexpr std::uint32_t DefaultMaxMsg = 1000;
+  // Under a flood the list is updated at most this often, so that repainting
+  // the view leaves the event loop free; a row after a quiet spell shows at once.
+  static constexpr std::chrono::milliseconds MinDrainInterval{40};
 
   explicit TMessageList(QObject* parent = nullptr);
 
   // Any thread. Queues the row and, when the queue was empty, posts one wake-up
-  // that runs DrainPending on the main thread. Never waits for the main thread
-  // and never touches the model or a widget.
+  // to the main thread, which runs DrainPending then, or MinDrainInterval after
+  // the previous one. Never waits for the main thread and never touches the
+  // model or a widget.
   void Enqueue(TSyslogRow&& row);
 
   // Main thread. Appends every queued row in order under one update of the
@@ -55,10 +62,13 @@ class TMessageList : public QObject {
   void PanelTextsChanged(const QString& received, const QString& lastReceived);
 
  private:
+  void WakeUp();
   void Appended(std::uint32_t count, TDateTime lastReceived);
 
   TSyslogListModel model_;
   TPendingRows pending_;
   std::uint32_t maxMsg_ = DefaultMaxMsg;
   std::uint32_t msgCount_ = 0;
+  QElapsedTimer sinceDrain_;
+  QTimer drainLater_;
 };

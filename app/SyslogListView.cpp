@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "SyslogListModel.h"
+#include "SyslogRowDelegate.h"
 #include "TextFromBytes.h"
 
 namespace {
@@ -29,6 +30,7 @@ QString TipHtml(const QStringList& lines) {
 TSyslogListView::TSyslogListView(TSyslogListModel* model, QWidget* parent)
     : QTreeView(parent), model_(model) {
   setModel(model);
+  setItemDelegate(new TSyslogRowDelegate(this));
   setAccessibleName(QStringLiteral("Meldungen"));
   setRootIsDecorated(false);
   setItemsExpandable(false);

@@ -238,6 +238,14 @@ TEST_F(MessageListTest, RowsQueuedBeforeALimitChangeAreAppendedUnderTheFormerLim
   EXPECT_EQ(list.MsgCount(), 5u);
 }
 
+TEST_F(MessageListTest, RowAfterAQuietSpellIsAppendedAtTheFirstWakeUp) {
+  list.Enqueue(Row(1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.Model()->RowCount(), 1u);
+  list.Enqueue(Row(2));  // right after a drain: may wait a moment, never for ever
+  EXPECT_TRUE(WaitFor([&] { return list.Model()->RowCount() == 2; }));
+}
+
 TEST_F(MessageListTest, MidnightReceptionShowsTheDateAlone) {
   TSyslogRow row = Row(0);
   row.Received = EncodeDate(2024, 3, 5);

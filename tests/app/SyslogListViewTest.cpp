@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QScrollBar>
 #include <QToolTip>
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
+#include "SyslogRowDelegate.h"
 #include "WaitFor.h"
 
 namespace {
@@ -161,4 +163,17 @@ TEST_F(SyslogListViewTest, ScreenReadersReadTheListAndItsCells) {
   QAccessibleInterface* cell = table->cellAt(0, 6);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral(u"hello ä"));
+}
+
+TEST(SyslogRowDelegateTest, ShowsControlCharactersAsSpacesOnOneLine) {
+  EXPECT_EQ(TSyslogRowDelegate::OneLine(QString::fromUtf16(u"a\tb\r\nc\0d\x7F\u00e4", 10)),
+            QStringLiteral(u"a b  c d ä"));
+}
+
+TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytes) {
+  Append(std::string("nul\0inside\r\nand \xFF\xFE invalid", 31));
+  Append(std::string(5000, 'w'));
+  LaidOut();
+  const QImage picture = view.grab().toImage();
+  EXPECT_FALSE(picture.isNull());
 }

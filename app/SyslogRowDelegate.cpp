@@ -1,0 +1,39 @@
+#include "SyslogRowDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  const QWidget* widget = cell.widget;
+  const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+  // Background, selection and focus as the style draws them, without the text.
+  const QString text = OneLine(cell.text);
+  cell.text.clear();
+  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
+  const bool enabled = (cell.state & QStyle::State_Enabled) != 0;
+  const QPalette::ColorGroup group =
+      !enabled ? QPalette::Disabled
+               : ((cell.state & QStyle::State_Active) != 0 ? QPalette::Normal : QPalette::Inactive);
+  const QPalette::ColorRole role =
+      (cell.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
+  painter->save();
+  painter->setFont(cell.font);
+  painter->setPen(cell.palette.color(group, role));
+  painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    cell.fontMetrics.elidedText(text, cell.textElideMode, area.width()));
+  painter->restore();
+}
+
+QString TSyslogRowDelegate::OneLine(QString text) {
+  for (QChar& c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(u' ');
+  }
+  return text;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Paints a cell of the message list as one line of text, cut off with an
+// ellipsis where the column is too narrow; line breaks, tabs and other control
+// characters inside show as spaces. Lays the text out once per cell, where the
+// general delegate does so several times: under a flood the view is repainted
+// many times a second. Main thread only.
+class TSyslogRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+
+  // The text as one line: control characters become spaces.
+  static QString OneLine(QString text);
+};

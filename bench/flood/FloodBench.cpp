@@ -1,0 +1,244 @@
+// Flood benchmark: the real main window on the offscreen platform receives
+// syslog datagrams of about 120 bytes on loopback for a while, as fast as a
+// sender can send them and paced at 100,000 per second, with MaxMsg 1000.
+// Prints what was sent, received by the socket, counted (MsgCount) and shown,
+// the event loop's latency, the peak memory, and the listener's CPU time per
+// datagram against a bare poll()+recvfrom() receiver under the same load.
+//
+//   flood_bench [--seconds=N]      (N defaults to 10)
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ApplicationSetup.h"
+#include "GuardedApplication.h"
+#include "IdSysLogServer.h"
+#include "LoadSender.h"
+#include "LoopLatencyProbe.h"
+#include "MainThreadWakeUp.h"
+#include "MessageList.h"
+#include "ProcessFigures.h"
+#include "ReferenceReceiver.h"
+#include "ThreadCpuClock.h"
+#include "Unit_FormSyslogServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+struct Load {
+  const char* name;
+  std::uint64_t perSecond;  // 0: as fast as the sender can
+};
+
+struct WindowOutcome {
+  std::uint64_t sent = 0;
+  std::uint64_t socket = 0;
+  std::uint64_t counted = 0;
+  std::size_t shown = 0;
+  LoopLatencyProbe::Figures latency;
+  double peakMb = 0;
+  double cpuNsPerDatagram = 0;
+  double mainBusyPct = 0;    // main thread's CPU time against the time it ran
+  double mainWaitPct = 0;    // time the main thread was ready but had no CPU
+  std::uint64_t drains = 0;  // wake-ups that appended rows
+};
+
+struct BareOutcome {
+  std::uint64_t sent = 0;
+  std::uint64_t received = 0;
+  double cpuNsPerDatagram = 0;
+};
+
+// Sends for `seconds`, paced or not; returns how many datagrams the system took.
+std::uint64_t SendFor(int port, std::uint64_t perSecond, int seconds) {
+  LoadSender sender;
+  const auto seconds64 = static_cast<std::uint64_t>(seconds);
+  if (perSecond != 0) return sender.Send(port, perSecond * seconds64, perSecond);
+  const auto end = SteadyClock::now() + std::chrono::seconds(seconds);
+  std::uint64_t sent = 0;
+  while (SteadyClock::now() < end) sent += sender.Send(port, 1000, 0);
+  return sent;
+}
+
+// Serves the main thread's events, as its event loop does, until `done`.
+bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  QTimer poke;  // wakes the wait now and then to test `done`
+  poke.start(10);
+  const auto deadline = SteadyClock::now() + timeout;
+  while (!done()) {
+    if (SteadyClock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+// Serves events until `count()` reaches `target` or stands still for a second.
+void ServeUntilCaughtUp(const std::function<std::uint64_t()>& count, std::uint64_t target) {
+  std::uint64_t last = count();
+  auto lastChange = SteadyClock::now();
+  ServeUntil(
+      [&] {
+        const std::uint64_t now = count();
+        if (now != last) {
+          last = now;
+          lastChange = SteadyClock::now();
+        }
+        return now >= target || SteadyClock::now() - lastChange > 1s;
+      },
+      600s);
+}
+
+WindowOutcome RunWindow(const Load& load, int seconds) {
+  TForm_SyslogServer window(0);
+  window.show();
+  TIdSyslogServer& server = *window.IdSyslogServer;
+  ThreadCpuClock listenerClock;
+  server.SetActive(false);
+  server.SetOnUDPRead([&listenerClock](TComponent*, TStream&, TIdSocketHandle&) {
+    if (!listenerClock.Captured()) listenerClock.CaptureCurrentThread();
+  });
+  server.SetActive(true);
+  const int port = server.Bindings().Items(0).Port();
+  TMessageList& messages = *window.Messages;
+  const auto counted = [&messages, start = messages.MsgCount()] {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(messages.MsgCount() - start));
+  };
+
+  LoadSender().SendOne(port);
+  if (!ServeUntil([&] { return counted() == 1; }, 10s)) {
+    std::fprintf(stderr, "the window received nothing\n");
+    std::exit(1);
+  }
+  const std::uint64_t before = counted();
+  const std::uint64_t dropsBefore = UdpSocketDrops(port);
+  const std::int64_t cpuBefore = listenerClock.Nanoseconds();
+  ResetPeakResidentMemory();
+  ThreadCpuClock mainClock;
+  mainClock.CaptureCurrentThread();
+  const std::int64_t mainCpuBefore = mainClock.Nanoseconds();
+  const std::uint64_t mainWaitBefore = CurrentThreadRunQueueWaitNs();
+  const auto startedAt = SteadyClock::now();
+  LoopLatencyProbe probe;
+  probe.Start();
+  std::uint64_t drains = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(&messages, &TMessageList::PanelTextsChanged, [&drains] { ++drains; });
+
+  WindowOutcome outcome;
+  std::atomic<bool> sending{true};
+  std::thread sender([&] {
+    outcome.sent = SendFor(port, load.perSecond, seconds);
+    sending = false;
+  });
+  ServeUntil([&] { return !sending.load(); }, std::chrono::seconds(seconds) + 600s);
+  sender.join();
+  // Drops happen as datagrams arrive, so after the last send they are final.
+  outcome.socket = outcome.sent - (UdpSocketDrops(port) - dropsBefore);
+  ServeUntilCaughtUp(counted, before + outcome.socket);
+  probe.Stop();
+  QObject::disconnect(counting);
+  outcome.drains = drains;
+  const std::chrono::duration<double, std::nano> ran = SteadyClock::now() - startedAt;
+  outcome.mainBusyPct =
+      100.0 * static_cast<double>(mainClock.Nanoseconds() - mainCpuBefore) / ran.count();
+  outcome.mainWaitPct =
+      100.0 * static_cast<double>(CurrentThreadRunQueueWaitNs() - mainWaitBefore) / ran.count();
+
+  outcome.counted = counted() - before;
+  outcome.shown = messages.Model()->RowCount();
+  outcome.latency = probe.Summary();
+  outcome.peakMb = PeakResidentMemoryMb();
+  const auto cpu = static_cast<double>(listenerClock.Nanoseconds() - cpuBefore);
+  outcome.cpuNsPerDatagram = outcome.socket > 0 ? cpu / static_cast<double>(outcome.socket) : 0;
+  server.SetActive(false);
+  return outcome;
+}
+
+BareOutcome RunBare(const Load& load, int seconds) {
+  ReferenceReceiver receiver;
+  LoadSender().SendOne(receiver.Port());
+  const auto deadline = SteadyClock::now() + 10s;
+  while (!receiver.ListenerClock().Captured() && SteadyClock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  const std::uint64_t before = receiver.Received();
+  const std::int64_t cpuBefore = receiver.ListenerClock().Nanoseconds();
+  BareOutcome outcome;
+  outcome.sent = SendFor(receiver.Port(), load.perSecond, seconds);
+  // Until nothing more comes.
+  std::uint64_t last = receiver.Received();
+  for (int quiet = 0; quiet < 30; ++quiet) {
+    std::this_thread::sleep_for(10ms);
+    if (receiver.Received() != last) {
+      last = receiver.Received();
+      quiet = 0;
+    }
+  }
+  outcome.received = receiver.Received() - before;
+  const auto cpu = static_cast<double>(receiver.ListenerClock().Nanoseconds() - cpuBefore);
+  outcome.cpuNsPerDatagram = outcome.received > 0 ? cpu / static_cast<double>(outcome.received) : 0;
+  return outcome;
+}
+
+int SecondsFromArguments(int argc, char** argv) {
+  int seconds = 10;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atoi(argv[i] + 10);
+  }
+  return seconds > 0 ? seconds : 10;
+}
+
+unsigned long long Ull(std::uint64_t value) { return static_cast<unsigned long long>(value); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  GuardedApplication app(argc, argv);
+  SetUpApplication(app);
+  const TMainThreadWakeUp wakeUp;
+  const int seconds = SecondsFromArguments(argc, argv);
+  const Load loads[] = {{"max", 0}, {"100000", 100000}};
+  std::vector<std::string> table;
+  for (const Load& load : loads) {
+    const WindowOutcome ours = RunWindow(load, seconds);
+    const BareOutcome bare = RunBare(load, seconds);
+    std::printf(
+        "load=%s for %d s: window sent %llu, socket %llu, counted %llu, shown %zu; "
+        "event loop late p50 %.2f / p99 %.2f / max %.2f ms over %zu ticks, %llu drains, main "
+        "thread busy "
+        "%.0f%% (waiting for a CPU %.0f%%); "
+        "peak %.1f MiB; "
+        "listener %.0f ns/datagram, bare receiver %.0f ns/datagram (sent %llu received %llu)\n",
+        load.name, seconds, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
+        ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs, ours.latency.ticks,
+        Ull(ours.drains), ours.mainBusyPct, ours.mainWaitPct, ours.peakMb, ours.cpuNsPerDatagram,
+        bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received));
+    std::fflush(stdout);
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "load=%s sent=%llu socket=%llu counted=%llu shown=%zu lat_p50_ms=%.2f "
+                  "lat_p99_ms=%.2f lat_max_ms=%.2f peak_rss_mb=%.1f cpu_ratio=%.2f",
+                  load.name, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
+                  ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs, ours.peakMb,
+                  bare.cpuNsPerDatagram > 0 ? ours.cpuNsPerDatagram / bare.cpuNsPerDatagram : 0);
+    table.emplace_back(line);
+  }
+  std::printf("\n");
+  for (const std::string& line : table) std::printf("%s\n", line.c_str());
+  return 0;
+}
