@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "Exception.h"
+#include "MessageBoxText.h"
 #include "TextFromBytes.h"
 
 QString ErrorReportText(const QString& message) {
@@ -14,8 +15,9 @@ QString ErrorReportText(const QString& message) {
 
 void ShowErrorReport(const QString& message) {
   // No parent: a parent destroyed while the box is open would take the box with it.
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                  ErrorReportText(message), QMessageBox::NoButton, nullptr);
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), QString(),
+                  QMessageBox::NoButton, nullptr);
+  SetMessageBoxText(box, ErrorReportText(message));
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "MessageBoxText.h"
 #include "WaitFor.h"
 
 ModalAnswer::ModalAnswer(Action action) : action_(std::move(action)) {
@@ -55,7 +56,7 @@ void ModalAnswer::Record(QWidget* modal) {
   title_ = modal->windowTitle();
   auto* box = qobject_cast<QMessageBox*>(modal);
   if (box == nullptr) return;
-  text_ = box->text();
+  text_ = MessageBoxText(*box);
   icon_ = box->icon();
   for (auto* button : box->buttons()) buttons_ << button->text();
   if (box->defaultButton() != nullptr) defaultButton_ = box->defaultButton()->text();

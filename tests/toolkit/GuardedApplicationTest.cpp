@@ -11,6 +11,7 @@
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "GuardedApplication.h"
+#include "MessageBoxText.h"
 #include "WaitFor.h"
 
 namespace {
@@ -35,7 +36,7 @@ class ErrorReportTest : public ::testing::Test {
     AnswerNextModal([this](QWidget* window) {
       if (auto* box = qobject_cast<QMessageBox*>(window)) {
         report.title = box->windowTitle();
-        report.text = box->text();
+        report.text = MessageBoxText(*box);
         report.icon = box->icon();
         for (QAbstractButton* button : box->buttons()) report.buttons << button->text();
       }

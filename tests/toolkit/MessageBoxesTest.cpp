@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "AnswerNextModal.h"
+#include "MessageBoxText.h"
 #include "MessageBoxes.h"
 
 namespace {
@@ -23,7 +24,7 @@ SeenBox Describe(QWidget* window) {
   auto* box = qobject_cast<QMessageBox*>(window);
   if (box == nullptr) return seen;
   seen.title = box->windowTitle();
-  seen.text = box->text();
+  seen.text = MessageBoxText(*box);
   seen.icon = box->icon();
   for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
   if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text();
@@ -99,4 +100,17 @@ TEST(MessageBoxesTest, ConfirmationIsTrueOnlyForJa) {
                   c.answer);
     EXPECT_EQ(answer, c.expected);
   }
+}
+
+TEST(MessageBoxesTest, LoneCarriageReturnShowsAsLineBreakAndTheExactTextStays) {
+  const QString text =
+      QStringLiteral("Fehler bei der Übernahme der Daten!\rSocket Error # 13\r\nx");
+  QString shown;
+  const SeenBox seen = OpenAndAnswer([&] { ShowErrorBox(nullptr, text); },
+                                     [&](QWidget* box) {
+                                       shown = qobject_cast<QMessageBox*>(box)->text();
+                                       PressOk(box);
+                                     });
+  EXPECT_EQ(seen.text, text);
+  EXPECT_EQ(shown, QStringLiteral("Fehler bei der Übernahme der Daten!\nSocket Error # 13\r\nx"));
 }

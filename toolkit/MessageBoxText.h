@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QMessageBox;
+
+// Our texts separate lines with a lone carriage return. Qt's label shows that as
+// a blank, so the box shows a line feed in its place; the exact text stays
+// readable through MessageBoxText (screen readers and tests read that one).
+void SetMessageBoxText(QMessageBox& box, const QString& text);
+QString MessageBoxText(const QMessageBox& box);
