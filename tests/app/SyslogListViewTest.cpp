@@ -171,7 +171,7 @@ TEST(SyslogRowDelegateTest, ShowsControlCharactersAsSpacesOnOneLine) {
 }
 
 TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytes) {
-  Append(std::string("nul\0inside\r\nand \xFF\xFE invalid", 31));
+  Append(std::string("nul\0inside\r\nand \xFF\xFE invalid", 26));
   Append(std::string(5000, 'w'));
   LaidOut();
   const QImage picture = view.grab().toImage();
