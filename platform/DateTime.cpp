@@ -46,9 +46,8 @@ int DaysInMonth(int year, int month) {
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
   if (year < 1 || year > 9999 || day < 1 || day > DaysInMonth(year, month)) return false;
-  const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month),
-                                          static_cast<unsigned>(day)) -
-                            kEpochOffset;
+  const std::int64_t days =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
   result = static_cast<double>(days);
   return true;
 }

@@ -63,8 +63,8 @@ bool TryStrToInt(std::string_view text, int& value) {
     return true;
   }
   if (!negative && magnitude > 0x7FFFFFFFull) return false;
-  const auto signedValue = negative ? -static_cast<std::int64_t>(magnitude)
-                                    : static_cast<std::int64_t>(magnitude);
+  const auto signedValue =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   value = static_cast<int>(signedValue);
   return true;
 }

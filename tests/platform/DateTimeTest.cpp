@@ -14,9 +14,9 @@ TEST(DateTimeTest, RefusesDatesThatDoNotExist) {
   struct Case {
     int y, m, d;
     bool valid;
-  } cases[] = {{2024, 2, 29, true}, {2023, 2, 29, false}, {1900, 2, 29, false},
-               {2000, 2, 29, true}, {2023, 4, 31, false}, {2023, 0, 1, false},
-               {2023, 13, 1, false}, {2023, 1, 0, false}, {2023, 12, 31, true}};
+  } cases[] = {{2024, 2, 29, true},  {2023, 2, 29, false}, {1900, 2, 29, false},
+               {2000, 2, 29, true},  {2023, 4, 31, false}, {2023, 0, 1, false},
+               {2023, 13, 1, false}, {2023, 1, 0, false},  {2023, 12, 31, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
     if (c.valid) {

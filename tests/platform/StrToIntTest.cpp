@@ -7,10 +7,20 @@ TEST(StrToIntTest, ReadsDecimalAndHexadecimalForms) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"0", 0},         {"42", 42},          {"  7", 7},           {"+5", 5},
-               {"-5", -5},       {"007", 7},          {"$1F", 31},          {"x10", 16},
-               {"0x10", 16},     {"0X1f", 31},        {"-$10", -16},        {"$FFFFFFFF", -1},
-               {"2147483647", 2147483647},            {"-2147483648", -2147483647 - 1}};
+  } cases[] = {{"0", 0},
+               {"42", 42},
+               {"  7", 7},
+               {"+5", 5},
+               {"-5", -5},
+               {"007", 7},
+               {"$1F", 31},
+               {"x10", 16},
+               {"0x10", 16},
+               {"0X1f", 31},
+               {"-$10", -16},
+               {"$FFFFFFFF", -1},
+               {"2147483647", 2147483647},
+               {"-2147483648", -2147483647 - 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(StrToInt(c.text), c.value);
@@ -18,8 +28,8 @@ TEST(StrToIntTest, ReadsDecimalAndHexadecimalForms) {
 }
 
 TEST(StrToIntTest, RefusesWhatIsNotAWholeNumber) {
-  const char* cases[] = {"", " ", "+", "-", "1.5", "12a", "7 ", "\t7", "2147483648",
-                         "$", "0x", "$100000000", "a1"};
+  const char* cases[] = {"",    " ",          "+", "-",  "1.5",        "12a", "7 ",
+                         "\t7", "2147483648", "$", "0x", "$100000000", "a1"};
   for (const char* text : cases) {
     SCOPED_TRACE(text);
     int value = 0;
