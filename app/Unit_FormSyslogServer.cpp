@@ -160,15 +160,12 @@ void TForm_SyslogServer::CreateConfigPage() {
   QWidget::setTabOrder(SE_MaxMsg, B_Apply);
   PageControl->addTab(TS_Config, QStringLiteral("Konfiguration"));
 
-  connect(SE_Port, &TSpinEdit::Change, this,
-          [this] { RunGuarded(&TForm_SyslogServer::SE_PortChange); });
-  connect(SE_MaxMsg, &TSpinEdit::Change, this,
-          [this] { RunGuarded(&TForm_SyslogServer::SE_PortChange); });
-  connect(B_Apply, &QPushButton::clicked, this,
-          [this] { RunGuarded(&TForm_SyslogServer::B_ApplyClick); });
+  connect(SE_Port, &TSpinEdit::Change, this, Guarded([this] { SE_PortChange(); }));
+  connect(SE_MaxMsg, &TSpinEdit::Change, this, Guarded([this] { SE_PortChange(); }));
+  connect(B_Apply, &QPushButton::clicked, this, Guarded([this] { B_ApplyClick(); }));
   configEnterWatcher_ = new FocusEnterWatcher(TS_Config);
   connect(configEnterWatcher_, &FocusEnterWatcher::entered, this,
-          [this] { RunGuarded(&TForm_SyslogServer::TS_ConfigEnter); });
+          Guarded([this] { TS_ConfigEnter(); }));
 }
 
 void TForm_SyslogServer::CreateActions() {
@@ -183,7 +180,7 @@ void TForm_SyslogServer::CreateActions() {
     // Window-wide, so the shortcuts work wherever the focus is in the window.
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
-    connect(action, &QAction::triggered, this, [this, handler] { RunGuarded(handler); });
+    connect(action, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
     return action;
   };
   Action_Clear = makeAction("Action_Clear", QStringLiteral("Meldungen &löschen"), kClearShortcut,
@@ -207,8 +204,7 @@ void TForm_SyslogServer::CreateMenus() {
   N1->setObjectName(QStringLiteral("N1"));
   MNU_Close = Datei1->addAction(QStringLiteral("B&eenden"));
   MNU_Close->setObjectName(QStringLiteral("MNU_Close"));
-  connect(MNU_Close, &QAction::triggered, this,
-          [this] { RunGuarded(&TForm_SyslogServer::MNU_CloseClick); });
+  connect(MNU_Close, &QAction::triggered, this, Guarded([this] { MNU_CloseClick(); }));
 
   Server1 = MainMenu->addMenu(QStringLiteral("&Server"));
   Server1->setObjectName(QStringLiteral("Server1"));
@@ -224,8 +220,7 @@ void TForm_SyslogServer::CreateMenus() {
   N2->setObjectName(QStringLiteral("N2"));
   MNU_Info = N2->addAction(QStringLiteral("Info"));
   MNU_Info->setObjectName(QStringLiteral("MNU_Info"));
-  connect(MNU_Info, &QAction::triggered, this,
-          [this] { RunGuarded(&TForm_SyslogServer::MNU_InfoClick); });
+  connect(MNU_Info, &QAction::triggered, this, Guarded([this] { MNU_InfoClick(); }));
 }
 
 void TForm_SyslogServer::PlaceInScreenCentre() {
@@ -233,14 +228,6 @@ void TForm_SyslogServer::PlaceInScreenCentre() {
   if (target == nullptr) return;
   setGeometry(
       QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), target->availableGeometry()));
-}
-
-void TForm_SyslogServer::RunGuarded(void (TForm_SyslogServer::*handler)()) {
-  try {
-    (this->*handler)();
-  } catch (...) {
-    ReportCurrentException();
-  }
 }
 
 void TForm_SyslogServer::changeEvent(QEvent* event) {

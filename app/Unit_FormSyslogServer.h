@@ -111,9 +111,6 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateActions();
   void CreateMenus();
   void PlaceInScreenCentre();
-  // Runs a handler; a failure that leaves it goes to the general error report
-  // here, before it could unwind through Qt's frames.
-  void RunGuarded(void (TForm_SyslogServer::*handler)());
 
   FocusEnterWatcher* configEnterWatcher_ = nullptr;
 };
