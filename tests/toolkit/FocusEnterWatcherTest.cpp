@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "AnswerNextModal.h"
 #include "FocusEnterWatcher.h"
 #include "MessageBoxes.h"
+#include "ModalAnswer.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(FocusEnterWatcherTest, EntersOnlyWhenFocusComesFromOutsideThePage) {
 TEST_F(FocusEnterWatcherTest, MessageBoxOpenedFromThePageIsNoLeaving) {
   Focus(first);
   QSignalSpy entered(watcher, &FocusEnterWatcher::entered);
-  AnswerNextModal([](QWidget* box) { ClickButton(box, QStringLiteral("OK")); });
+  ModalAnswer ok(ModalAnswer::ClickButton(QStringLiteral("OK")));
   ShowErrorBox(&window, QStringLiteral("Fehler bei der Übernahme der Daten!"));
   window.activateWindow();  // what the window manager does when the box has gone
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <memory>
 #include <stdexcept>
 
-#include "AnswerNextModal.h"
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "GuardedApplication.h"
-#include "MessageBoxText.h"
+#include "ModalAnswer.h"
 #include "WaitFor.h"
 
 namespace {
@@ -33,19 +33,15 @@ class ErrorReportTest : public ::testing::Test {
   void TearDown() override { QGuiApplication::setApplicationDisplayName(oldTitle); }
 
   void AnswerReport() {
-    AnswerNextModal([this](QWidget* window) {
-      if (auto* box = qobject_cast<QMessageBox*>(window)) {
-        report.title = box->windowTitle();
-        report.text = MessageBoxText(*box);
-        report.icon = box->icon();
-        for (QAbstractButton* button : box->buttons()) report.buttons << button->text();
-      }
+    answer = std::make_unique<ModalAnswer>([this](QWidget* window) {
+      report = {answer->Title(), answer->Text(), answer->Icon(), answer->Buttons()};
       ++reports;
-      ClickButton(window, QStringLiteral("OK"));
+      ModalAnswer::ClickButton(QStringLiteral("OK"))(window);
     });
   }
 
   QString oldTitle;
+  std::unique_ptr<ModalAnswer> answer;
   Report report;
   int reports = 0;
 };

@@ -5,9 +5,8 @@
 #include <QTest>
 #include <functional>
 
-#include "AnswerNextModal.h"
-#include "MessageBoxText.h"
 #include "MessageBoxes.h"
+#include "ModalAnswer.h"
 
 namespace {
 
@@ -19,31 +18,15 @@ struct SeenBox {
   QString defaultButton;
 };
 
-SeenBox Describe(QWidget* window) {
-  SeenBox seen;
-  auto* box = qobject_cast<QMessageBox*>(window);
-  if (box == nullptr) return seen;
-  seen.title = box->windowTitle();
-  seen.text = MessageBoxText(*box);
-  seen.icon = box->icon();
-  for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
-  if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text();
-  return seen;
-}
-
 // Opens a box with `open`, describes it and answers it with `answer`.
 SeenBox OpenAndAnswer(const std::function<void()>& open,
                       const std::function<void(QWidget*)>& answer) {
-  SeenBox seen;
-  AnswerNextModal([&](QWidget* box) {
-    seen = Describe(box);
-    answer(box);
-  });
+  ModalAnswer modal(answer);
   open();
-  return seen;
+  return {modal.Title(), modal.Text(), modal.Icon(), modal.Buttons(), modal.DefaultButton()};
 }
 
-void PressOk(QWidget* box) { ClickButton(box, QStringLiteral("OK")); }
+void PressOk(QWidget* box) { ModalAnswer::ClickButton(QStringLiteral("OK"))(box); }
 
 }  // namespace
 
@@ -72,7 +55,7 @@ TEST(MessageBoxesTest, ConfirmationAsksWithJaAsDefaultAndNein) {
   bool answer = false;
   const SeenBox seen =
       OpenAndAnswer([&] { answer = AskConfirmation(nullptr, QStringLiteral("Wirklich?")); },
-                    [](QWidget* box) { ClickButton(box, QStringLiteral("&Ja")); });
+                    ModalAnswer::ClickButton(QStringLiteral("&Ja")));
   EXPECT_EQ(seen.title, QStringLiteral("Bestätigung"));
   EXPECT_EQ(seen.text, QStringLiteral("Wirklich?"));
   EXPECT_EQ(seen.icon, QMessageBox::Question);
@@ -87,9 +70,9 @@ TEST(MessageBoxesTest, ConfirmationIsTrueOnlyForJa) {
     std::function<void(QWidget*)> answer;
     bool expected;
   } cases[] = {
-      {"click Ja", [](QWidget* box) { ClickButton(box, QStringLiteral("&Ja")); }, true},
+      {"click Ja", ModalAnswer::ClickButton(QStringLiteral("&Ja")), true},
       {"Enter takes the default", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); }, true},
-      {"click Nein", [](QWidget* box) { ClickButton(box, QStringLiteral("&Nein")); }, false},
+      {"click Nein", ModalAnswer::ClickButton(QStringLiteral("&Nein")), false},
       {"Escape", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
       {"close the box", [](QWidget* box) { box->close(); }, false},
   };
