@@ -1,9 +1,5 @@
 // "Speichern unter...": the save dialog, the written file, the messages, and
 // reception paused while writing.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +21,7 @@
 #include "ModalAnswer.h"
 #include "SaveDialog.h"
 #include "StatusBar.h"
+#include "UdpTestPort.h"
 #include "WindowTest.h"
 
 namespace {
@@ -105,26 +102,6 @@ ModalAnswer::Action ReplaceYes() {
     box->button(QMessageBox::Yes)->click();
   };
 }
-
-// Holds 0.0.0.0:port bound, so that switching reception on there fails.
-class TakenPort {
- public:
-  explicit TakenPort(int port) : socket_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    bound_ = ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~TakenPort() { ::close(socket_); }
-  TakenPort(const TakenPort&) = delete;
-  TakenPort& operator=(const TakenPort&) = delete;
-  bool Bound() const { return bound_; }
-
- private:
-  int socket_;
-  bool bound_ = false;
-};
 
 class SaveCommandTest : public WindowTest {
  protected:
@@ -313,16 +290,16 @@ TEST_F(SaveCommandTest, FailedWriteIsAnErrorNamingTheFileNotASuccess) {
 }
 
 TEST_F(SaveCommandTest, ReceptionThatCannotSwitchBackOnGoesToTheErrorReport) {
-  std::unique_ptr<TakenPort> taken;
+  std::unique_ptr<BlockedUdpPort> taken;
   ModalSequence answers({Choose(PathOf(QStringLiteral("list")), 1),
                          [&](QWidget* box) {
-                           taken = std::make_unique<TakenPort>(BoundPort());
+                           taken = std::make_unique<BlockedUdpPort>(BoundPort());
                            PressOk()(box);
                          },
                          PressOk()});
   Save();
   ASSERT_EQ(answers.AnsweredCount(), 3u);
-  ASSERT_TRUE(taken->Bound());
+  ASSERT_EQ(taken->Port(), BoundPort());
   EXPECT_EQ(answers[2].Title(), QGuiApplication::applicationDisplayName());
   EXPECT_EQ(answers[2].Icon(), QMessageBox::Critical);
   EXPECT_FALSE(window->IdSyslogServer->Active());

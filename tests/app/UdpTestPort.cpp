@@ -18,19 +18,20 @@ sockaddr_in Address(in_addr_t host, int port) {
   return address;
 }
 
-// Binds a new UDP socket to 0.0.0.0 on a port the system chooses; returns the
-// socket and writes the port.
-int BindAnyPort(int& port) {
+// Binds a new UDP socket to 0.0.0.0:port (0: a port the system chooses); returns
+// the socket and writes the port bound.
+int BindPort(int& port) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (fd < 0) {
     ADD_FAILURE() << "socket: " << std::strerror(errno);
     return -1;
   }
-  sockaddr_in address = Address(INADDR_ANY, 0);
+  sockaddr_in address = Address(INADDR_ANY, port);
   socklen_t length = sizeof address;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ADD_FAILURE() << "bind: " << std::strerror(errno);
+    ADD_FAILURE() << "bind " << port << ": " << std::strerror(errno);
+    return fd;
   }
   port = ntohs(address.sin_port);
   return fd;
@@ -40,7 +41,7 @@ int BindAnyPort(int& port) {
 
 int FreeUdpPort() {
   int port = 0;
-  const int fd = BindAnyPort(port);
+  const int fd = BindPort(port);
   if (fd >= 0) ::close(fd);
   return port;
 }
@@ -64,7 +65,7 @@ void SendUdp(int port, const std::string& datagram) {
   ASSERT_EQ(sent, static_cast<ssize_t>(datagram.size())) << std::strerror(errno);
 }
 
-BlockedUdpPort::BlockedUdpPort() { socket_ = BindAnyPort(port_); }
+BlockedUdpPort::BlockedUdpPort(int port) : port_(port) { socket_ = BindPort(port_); }
 
 BlockedUdpPort::~BlockedUdpPort() {
   if (socket_ >= 0) ::close(socket_);

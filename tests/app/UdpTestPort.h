@@ -14,10 +14,11 @@ bool UdpPortIsFree(int port);
 // Sends one datagram to 127.0.0.1:port.
 void SendUdp(int port, const std::string& datagram);
 
-// Holds a UDP port bound on all local addresses, so that nobody else can bind it.
+// Holds a UDP port bound on all local addresses, so that nobody else can bind it:
+// `port`, or one the system chooses. A failed bind fails the calling test.
 class BlockedUdpPort {
  public:
-  BlockedUdpPort();
+  explicit BlockedUdpPort(int port = 0);
   ~BlockedUdpPort();
   BlockedUdpPort(const BlockedUdpPort&) = delete;
   BlockedUdpPort& operator=(const BlockedUdpPort&) = delete;
