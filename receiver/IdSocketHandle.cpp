@@ -23,7 +23,8 @@ std::string DottedDecimal(const in_addr& address) {
 
 }  // namespace
 
-TIdSocketHandle::TIdSocketHandle(int defaultPort) : port_(defaultPort) {}
+TIdSocketHandle::TIdSocketHandle(int defaultPort)
+    : port_(defaultPort), requestedReceiveBufferSize_(kSocketReceiveBufferBytes) {}
 
 TIdSocketHandle::~TIdSocketHandle() { CloseSocket(); }
 
@@ -32,7 +33,10 @@ void TIdSocketHandle::AllocateSocket() {
   socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (socket_ < 0) throw EIdInvalidSocket();
   socketOpen_.store(true, std::memory_order_release);
-  RequestSocketReceiveBuffer(socket_);
+  RequestSocketReceiveBuffer(socket_, requestedReceiveBufferSize_);
+  receiveBufferSize_ = GrantedSocketReceiveBuffer(socket_);
+  RequestDropCounter(socket_);
+  losses_.NewSocket();
 }
 
 void TIdSocketHandle::Bind() {
@@ -102,24 +106,16 @@ void TIdSocketHandle::CloseSocket() noexcept {
   socket_ = -1;
 }
 
-std::size_t TIdSocketHandle::Receive(void* buffer, std::size_t capacity) {
-  sockaddr_in sender{};
-  socklen_t senderLength = sizeof sender;
-  // MSG_TRUNC makes the call return the datagram's full length, so a cut one
-  // is recognised; MSG_DONTWAIT keeps a shut-down socket from holding us.
-  const ssize_t received = recvfrom(socket_, buffer, capacity, MSG_TRUNC | MSG_DONTWAIT,
-                                    AsSockaddr(sender), &senderLength);
-  if (received < 0) throw EIdSocketError(errno);
-  // A socket shut down with nothing queued returns 0 without a sender.
-  if (senderLength < sizeof sender) throw EIdSocketError(ESHUTDOWN);
-  if (static_cast<std::size_t>(received) > capacity) throw EIdSocketError(EMSGSIZE);
+void TIdSocketHandle::RecordSender(std::uint32_t address, std::uint16_t port) {
   // Most datagrams come from the sender of the one before.
-  if (sender.sin_addr.s_addr != senderAddress_ || senderIP_.empty()) {
-    senderIP_ = DottedDecimal(sender.sin_addr);
-    senderAddress_ = sender.sin_addr.s_addr;
+  if (address != senderAddress_ || senderIP_.empty()) {
+    char text[INET_ADDRSTRLEN] = {};
+    const in_addr sender{address};
+    inet_ntop(AF_INET, &sender, text, sizeof text);
+    senderIP_.assign(text);  // reuses the string's storage
+    senderAddress_ = address;
   }
-  senderPort_ = ntohs(sender.sin_port);
-  return static_cast<std::size_t>(received);
+  senderPort_ = ntohs(port);
 }
 
 TIdSocketHandle& TIdSocketHandles::Add() {

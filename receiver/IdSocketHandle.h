@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "DatagramLosses.h"
+
 // One local IPv4 endpoint of a UDP server with its socket, and the sender of
 // the datagram in hand.
 //
@@ -41,13 +43,26 @@ class TIdSocketHandle {
   const std::string& SenderIP() const { return senderIP_; }
   int SenderPort() const { return senderPort_; }
 
+  // Datagrams lost at this binding, by cause; kept across activations.
+  const TDatagramLosses& Losses() const { return losses_; }
+  TDatagramLosses& Losses() { return losses_; }
+
+  // The receive buffer that the system granted the last socket, read back at
+  // its creation (bytes as the system counts them); 0 before the first.
+  int ReceiveBufferSize() const { return receiveBufferSize_; }
+  // What the next socket asks for; kSocketReceiveBufferBytes unless changed,
+  // which tests and benchmarks do to provoke or compare losses.
+  int RequestedReceiveBufferSize() const { return requestedReceiveBufferSize_; }
+  void SetRequestedReceiveBufferSize(int bytes) { requestedReceiveBufferSize_ = bytes; }
+
   // True from the creation of the socket until it is shut down or closed.
   bool SocketOpen() const { return socketOpen_.load(std::memory_order_acquire); }
   // The system's socket, -1 when there is none.
   int Handle() const { return socket_; }
 
   // Closes any socket still held and creates a new IPv4 datagram socket that
-  // asks for a large receive buffer. Raises EIdInvalidSocket.
+  // asks for a large receive buffer and for the system's drop counter. Raises
+  // EIdInvalidSocket.
   void AllocateSocket();
   // Binds the socket by the port rules, then writes the local address back
   // into IP and Port. Raises EIdCouldNotBindSocket (address in use),
@@ -63,12 +78,9 @@ class TIdSocketHandle {
   // thread uses the socket any more.
   void CloseSocket() noexcept;
 
-  // Listener thread. Takes one waiting datagram into `buffer` without blocking,
-  // records its sender and returns its length. A datagram longer than
-  // `capacity` is taken off the socket and dropped whole (EIdSocketError with
-  // EMSGSIZE), the sender left as it was; any other failure raises
-  // EIdSocketError too.
-  std::size_t Receive(void* buffer, std::size_t capacity);
+  // Listener thread. Records the sender of the datagram in hand (both in
+  // network byte order); allocates nothing once SenderIP has held an address.
+  void RecordSender(std::uint32_t address, std::uint16_t port);
 
  private:
   void BindPort(int port);
@@ -82,6 +94,9 @@ class TIdSocketHandle {
   int clientPortMax_ = 0;
   int socket_ = -1;
   std::atomic<bool> socketOpen_{false};
+  int requestedReceiveBufferSize_;
+  int receiveBufferSize_ = 0;
+  TDatagramLosses losses_;
   std::string senderIP_;
   std::uint32_t senderAddress_ = 0;  // network order, what senderIP_ shows
   int senderPort_ = 0;

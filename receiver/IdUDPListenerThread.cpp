@@ -5,11 +5,32 @@
 #include "IdUDPServer.h"
 #include "MainThreadQueue.h"
 
+namespace {
+
+std::atomic<int> waitTimeoutMs{TIdUDPListenerThread::kWaitTimeoutMs};
+
+std::size_t SlotSize(int bufferSize) {
+  return bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0;
+}
+
+}  // namespace
+
+int TIdUDPListenerThread::WaitTimeoutMs() { return waitTimeoutMs.load(std::memory_order_relaxed); }
+
+void TIdUDPListenerThread::SetWaitTimeoutMs(int milliseconds) {
+  waitTimeoutMs.store(milliseconds, std::memory_order_relaxed);
+}
+
 TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer& server, int bufferSize)
-    : server_(server), bufferSize_(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0) {
-  // The stream's storage never shrinks, so Memory() holds bufferSize_ bytes
-  // whatever a handler does with the stream.
-  buffer_.Reserve(bufferSize_);
+    : server_(server), batch_(SlotSize(bufferSize)), waitTimeoutMs_(WaitTimeoutMs()) {
+  // Refused here rather than on the thread, where the failure would end the
+  // listener while the server reads as active.
+  TIdSocketHandles& bindings = server_.Bindings();
+  if (bindings.Count() > kMaxSockets) throw EIdStackSetSizeExceeded();
+  // Bindings do not change while the server is active.
+  for (std::size_t i = 0; i < bindings.Count(); ++i) {
+    sockets_.push_back(pollfd{bindings.Items(i).Handle(), POLLIN, 0});
+  }
 }
 
 TIdUDPListenerThread::~TIdUDPListenerThread() {
@@ -54,28 +75,42 @@ void TIdUDPListenerThread::Run() noexcept {
 }
 
 void TIdUDPListenerThread::Pass() {
-  TIdSocketHandles& bindings = server_.Bindings();
-  if (bindings.Count() > kMaxSockets) throw EIdStackSetSizeExceeded();
-  sockets_.clear();
-  for (std::size_t i = 0; i < bindings.Count(); ++i) {
-    sockets_.push_back(pollfd{bindings.Items(i).Handle(), POLLIN, 0});
-  }
   // The result is not looked at: after a failed wait no socket reads as ready.
-  ::poll(sockets_.data(), sockets_.size(), kWaitTimeoutMs);
+  ::poll(sockets_.data(), sockets_.size(), waitTimeoutMs_);
+  TIdSocketHandles& bindings = server_.Bindings();
   for (std::size_t i = 0; i < sockets_.size(); ++i) {
     if (sockets_[i].revents == 0) continue;
-    try {
-      if (StopRequested()) break;
-      ReceiveAndDeliver(bindings.Items(i));
-    } catch (...) {
-      // One datagram's failure, wherever it arose, costs that datagram only.
-    }
+    if (StopRequested()) break;
+    Drain(bindings.Items(i));
   }
 }
 
-void TIdUDPListenerThread::ReceiveAndDeliver(TIdSocketHandle& binding) {
-  const std::size_t length = binding.Receive(buffer_.Memory(), bufferSize_);
-  buffer_.SetSize(length);
-  buffer_.SetPosition(0);
-  server_.DeliverDatagram(buffer_, binding);
+void TIdUDPListenerThread::Drain(TIdSocketHandle& binding) {
+  for (;;) {
+    const std::size_t count = batch_.Receive(binding.Handle());
+    for (std::size_t i = 0; i < count; ++i) {
+      if (StopRequested() || !HandOver(binding, i)) return;
+    }
+    // A short batch means the socket held no more.
+    if (count < TDatagramBatch::kSlots) return;
+  }
+}
+
+bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index) {
+  if (!batch_.HasSender(index)) return false;
+  TDatagramLosses& losses = binding.Losses();
+  if (const auto dropped = batch_.SystemDropCounter(index)) losses.TakeSystemDropCounter(*dropped);
+  if (batch_.Truncated(index)) {
+    losses.AddTooLong();
+    return true;
+  }
+  const sockaddr_in& sender = batch_.Sender(index);
+  binding.RecordSender(sender.sin_addr.s_addr, sender.sin_port);
+  try {
+    server_.DeliverDatagram(batch_.Datagram(index), binding);
+  } catch (...) {
+    // One datagram's failure, wherever it arose, costs that datagram only.
+    losses.AddHandlingFailed();
+  }
+  return true;
 }

@@ -8,15 +8,16 @@
 #include <thread>
 #include <vector>
 
-#include "ByteStream.h"
+#include "DatagramBatch.h"
 
 class TIdUDPServer;
 class TIdSocketHandle;
 
 // The thread of an active UDP server: waits on all bindings at most
-// kWaitTimeoutMs at a time, takes one datagram per readable socket per pass
-// into its reused buffer and hands it to the server. Every failure of one
-// datagram is discarded; a failure that escapes a pass ends the thread.
+// WaitTimeoutMs() at a time and drains every readable socket in batches of up
+// to 64 datagrams, handing each datagram to the server in arrival order. Every
+// failure of one datagram is counted in its binding's losses and discarded; a
+// failure that escapes a pass ends the thread.
 //
 // Created and destroyed by the server on the main thread. It never waits for
 // the main thread unless the server hands datagrams over there.
@@ -25,7 +26,9 @@ class TIdUDPListenerThread {
   static constexpr int kWaitTimeoutMs = 1000;
   static constexpr std::size_t kMaxSockets = 64;
 
-  // Suspended, with its stop flag set. The server must outlive the listener.
+  // Suspended, with its stop flag set, waiting on the sockets that the
+  // server's bindings hold now. Raises EIdStackSetSizeExceeded for more than
+  // kMaxSockets bindings. The server must outlive the listener.
   TIdUDPListenerThread(TIdUDPServer& server, int bufferSize);
   // Stops and waits for the thread if it still runs.
   ~TIdUDPListenerThread();
@@ -35,7 +38,7 @@ class TIdUDPListenerThread {
   // Clears the stop flag and starts the thread. Once only.
   void Start();
   // Any thread. The thread ends at its next test: after the wait or the
-  // datagram in hand.
+  // datagram in hand; what its batch still holds is discarded.
   void RequestStop();
   // Any thread. True once the thread has left its loop; the main thread's
   // queue is notified then.
@@ -43,16 +46,24 @@ class TIdUDPListenerThread {
   // Waits for the thread's end without a time limit. Not from the thread itself.
   void WaitFor();
 
+  // The longest single wait, kWaitTimeoutMs unless replaced. Switching off
+  // never relies on it; tests lengthen it to prove that. Taken by listeners
+  // started afterwards.
+  static int WaitTimeoutMs();
+  static void SetWaitTimeoutMs(int milliseconds);
+
  private:
   bool StopRequested() const;
   void Run() noexcept;
   void Pass();
-  void ReceiveAndDeliver(TIdSocketHandle& binding);
+  void Drain(TIdSocketHandle& binding);
+  // False when the socket turned out to be shut down.
+  bool HandOver(TIdSocketHandle& binding, std::size_t index);
 
   TIdUDPServer& server_;
-  TMemoryStream buffer_;
-  std::size_t bufferSize_;
+  TDatagramBatch batch_;
   std::vector<pollfd> sockets_;
+  int waitTimeoutMs_;
 
   mutable std::mutex lock_;  // guards stopped_ and terminated_
   bool stopped_ = true;

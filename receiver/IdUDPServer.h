@@ -62,7 +62,8 @@ class TIdUDPServer : public TIdUDPBase {
   // Opens and binds every binding in order (adding one when there is none) and
   // starts the listener, then applies BroadcastEnabled. A failure before the
   // listener runs closes what it opened and raises; the server stays
-  // inactive. A refused broadcast permission raises with the server active.
+  // inactive; so do more than 64 bindings (EIdStackSetSizeExceeded). A
+  // refused broadcast permission raises with the server active.
   void StartReceiving() override;
   void BroadcastEnabledChanged() override;
 

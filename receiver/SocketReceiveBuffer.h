@@ -5,8 +5,17 @@
 // stream, so a burst or a moment without the listener lost datagrams.
 constexpr int kSocketReceiveBufferBytes = 8 * 1024 * 1024;
 
-// Asks for kSocketReceiveBufferBytes on `socket`: beyond the system's limit
+// Asks for `bytes` of receive buffer on `socket`: beyond the system's limit
 // where the process may, else up to that limit. A smaller grant is taken as it
 // comes; nothing is raised. Call before bind, so no datagram meets the small
 // buffer.
-void RequestSocketReceiveBuffer(int socket) noexcept;
+void RequestSocketReceiveBuffer(int socket, int bytes = kSocketReceiveBufferBytes) noexcept;
+
+// The receive buffer that the system granted `socket`, in bytes as the system
+// counts them (Linux doubles the figure asked for, to cover its bookkeeping);
+// 0 when it cannot be read.
+int GrantedSocketReceiveBuffer(int socket) noexcept;
+
+// Asks the system to attach the socket's count of dropped datagrams to every
+// datagram received (Linux: SO_RXQ_OVFL). Without it no loss is seen.
+void RequestDropCounter(int socket) noexcept;

@@ -9,12 +9,24 @@
 
 #include "Exception.h"
 #include "IdExceptions.h"
+#include "IdUDPListenerThread.h"
 #include "MainThreadQueue.h"
 #include "UdpTestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// Lengthens the listener's wait for one test.
+class LongListenerWait {
+ public:
+  LongListenerWait() { TIdUDPListenerThread::SetWaitTimeoutMs(60'000); }
+  ~LongListenerWait() {
+    TIdUDPListenerThread::SetWaitTimeoutMs(TIdUDPListenerThread::kWaitTimeoutMs);
+  }
+  LongListenerWait(const LongListenerWait&) = delete;
+  LongListenerWait& operator=(const LongListenerWait&) = delete;
+};
 
 // A server with one binding on 127.0.0.1, on a port that the system chooses,
 // whose OnUDPRead records every datagram.
@@ -164,11 +176,14 @@ TEST_F(UdpServerTest, ActivatingTwiceBindsOnce) {
 }
 
 TEST_F(UdpServerTest, SwitchingOffWithoutTrafficReturnsWithinOneWaitTimeout) {
+  // A wait far longer than the bound, so a lost wake-up fails the test
+  // instead of hiding behind the wait's time-out.
+  const LongListenerWait longWait;
   server.SetActive(true);
   const auto start = std::chrono::steady_clock::now();
   server.SetActive(false);
-  // Generous for a loaded machine; a listener that is not woken takes 1 s,
-  // one that is never told to end never returns.
+  // Generous for a loaded machine; a listener that is not woken takes the
+  // whole wait, one that is never told to end never returns.
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_FALSE(server.Active());
   EXPECT_EQ(server.ReceivingBinding(), nullptr);
@@ -269,12 +284,25 @@ TEST_F(UdpServerTest, BroadcastPermissionFollowsTheSetting) {
   EXPECT_TRUE(permission());
 }
 
-TEST_F(UdpServerTest, MoreThan64BindingsEndTheListenerButSwitchingOffWorks) {
+TEST_F(UdpServerTest, MoreThan64BindingsAreRefusedAndLeaveNoPortTaken) {
   for (int i = 0; i < 64; ++i) server.Bindings().Add().SetIP("127.0.0.1");
-  server.SetActive(true);
-  EXPECT_TRUE(server.Active());
-  server.SetActive(false);
+  try {
+    server.SetActive(true);
+    FAIL() << "65 bindings activated";
+  } catch (const EIdStackSetSizeExceeded& e) {
+    EXPECT_EQ(e.Message(), "Set Size Exceeded.");
+  }
   EXPECT_FALSE(server.Active());
+  EXPECT_EQ(server.ReceivingBinding(), nullptr);
+  for (std::size_t i = 0; i < server.Bindings().Count(); ++i) {
+    EXPECT_FALSE(server.Bindings().Items(i).SocketOpen());
+  }
+  EXPECT_TRUE(PortHolder(Port()).Bound());
+
+  server.Bindings().Clear();
+  server.Bindings().Add().SetIP("127.0.0.1");
+  server.SetActive(true);  // 64 bindings or fewer are fine again
+  EXPECT_TRUE(server.Active());
 }
 
 TEST_F(UdpServerTest, DestroyingAnActiveServerFreesItsPort) {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "ByteStream.h"
+
+// The listener's receive slots: up to kSlots datagrams taken off a socket with
+// one system call, each into a slot of its own. Everything is allocated once,
+// so receiving allocates nothing. Listener thread only.
+class TDatagramBatch {
+ public:
+  static constexpr std::size_t kSlots = 64;
+
+  // Each slot holds `slotSize` bytes; a longer datagram is reported truncated.
+  explicit TDatagramBatch(std::size_t slotSize);
+  TDatagramBatch(const TDatagramBatch&) = delete;
+  TDatagramBatch& operator=(const TDatagramBatch&) = delete;
+
+  // Takes the datagrams waiting on `socket`, at most kSlots, without
+  // blocking. Returns how many: 0 when none waits or the call failed.
+  std::size_t Receive(int socket);
+
+  // Of the datagram `index` (< the last Receive's count):
+  // false for the empty entry that a shut-down socket yields.
+  bool HasSender(std::size_t index) const;
+  const sockaddr_in& Sender(std::size_t index) const { return senders_[index]; }
+  // Longer than the slot, so its bytes are incomplete.
+  bool Truncated(std::size_t index) const;
+  // The socket's cumulative drop counter, when the system attached it.
+  std::optional<std::uint32_t> SystemDropCounter(std::size_t index) const;
+  // The slot as a stream: size = the datagram's length, position 0.
+  TMemoryStream& Datagram(std::size_t index);
+
+ private:
+  // Room for the one control message asked for: the drop counter.
+  struct alignas(cmsghdr) Control {
+    unsigned char bytes[CMSG_SPACE(sizeof(std::uint32_t))];
+  };
+
+  std::size_t slotSize_;
+  std::array<TMemoryStream, kSlots> slots_;
+  std::array<mmsghdr, kSlots> headers_{};
+  std::array<iovec, kSlots> parts_{};
+  std::array<sockaddr_in, kSlots> senders_{};
+  std::array<Control, kSlots> controls_{};
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Datagrams that one binding lost, by cause, counted since the binding was
+// made (across activations). The listener thread is the only writer; any
+// thread may read without a lock.
+class TDatagramLosses {
+ public:
+  // Dropped by the system because the socket's receive buffer was full.
+  std::uint64_t BufferFull() const { return bufferFull_.load(std::memory_order_relaxed); }
+  // Longer than the listener's buffer, so dropped whole.
+  std::uint64_t TooLong() const { return tooLong_.load(std::memory_order_relaxed); }
+  // Received, but HandleDatagram or a handler failed.
+  std::uint64_t HandlingFailed() const { return handlingFailed_.load(std::memory_order_relaxed); }
+  std::uint64_t Total() const { return BufferFull() + TooLong() + HandlingFailed(); }
+
+  // Listener thread. `cumulative` is the socket's own drop counter as the
+  // system reports it with a datagram; the growth since the last report is
+  // counted. The counter is 32 bits wide and wraps.
+  void TakeSystemDropCounter(std::uint32_t cumulative);
+  void AddTooLong() { Increment(tooLong_, 1); }
+  void AddHandlingFailed() { Increment(handlingFailed_, 1); }
+
+  // A new socket starts its drop counter at 0. Only while no listener runs.
+  void NewSocket() { systemDropMark_ = 0; }
+
+ private:
+  // One writer, so no read-modify-write instruction is needed.
+  static void Increment(std::atomic<std::uint64_t>& counter, std::uint64_t by) {
+    counter.store(counter.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
+  }
+
+  std::atomic<std::uint64_t> bufferFull_{0};
+  std::atomic<std::uint64_t> tooLong_{0};
+  std::atomic<std::uint64_t> handlingFailed_{0};
+  std::uint32_t systemDropMark_ = 0;
+};

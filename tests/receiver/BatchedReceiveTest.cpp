@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "IdUDPServer.h"
+#include "UdpTestSupport.h"
+#include "WaitUntil.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A server on 127.0.0.1 whose first datagram's handler waits until the test
+// lets it go, so that what follows queues up and is taken in batches.
+class BatchedReceiveTest : public ::testing::Test {
+ protected:
+  BatchedReceiveTest() {
+    server.SetThreadedEvent(true);
+    TIdSocketHandle& local = server.Bindings().Add();
+    local.SetIP("127.0.0.1");
+    local.SetPort(0);
+    server.SetOnUDPRead([this](TComponent*, TStream& data, TIdSocketHandle& binding) {
+      log.Add(Record(data, binding));
+      if (log.Snapshot().size() == 1) {
+        firstInHand.Set();
+        release.WaitFor();
+      }
+    });
+    server.SetActive(true);
+  }
+  // A failed test must not leave the listener waiting in its handler.
+  ~BatchedReceiveTest() override { release.Set(); }
+
+  int Port() { return server.Bindings().Items(0).Port(); }
+
+  Signal firstInHand;
+  Signal release;
+  DeliveryLog log;
+  UdpSender sender;
+  UdpSender other{"127.0.0.2"};
+  TIdUDPServer server{nullptr};
+};
+
+TEST_F(BatchedReceiveTest, QueuedDatagramsKeepArrivalOrderAndTheirOwnSender) {
+  sender.Send(Port(), "first");
+  ASSERT_TRUE(firstInHand.WaitFor());
+  // More than one batch, alternating in runs so a sender mix-up shows.
+  constexpr int kCount = 150;
+  auto from = [&](int i) -> const UdpSender& { return (i / 7) % 2 == 0 ? sender : other; };
+  for (int i = 0; i < kCount; ++i) from(i).Send(Port(), std::to_string(i));
+  release.Set();
+  ASSERT_TRUE(log.WaitForCount(kCount + 1));
+  server.SetActive(false);
+  const auto got = log.Snapshot();
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kCount + 1));
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    const Delivery& delivery = got[static_cast<std::size_t>(i + 1)];
+    EXPECT_EQ(delivery.bytes, std::to_string(i));
+    EXPECT_EQ(delivery.position, 0);
+    EXPECT_EQ(delivery.senderIP, from(i).IP());
+    EXPECT_EQ(delivery.senderPort, from(i).Port());
+  }
+}
+
+TEST_F(BatchedReceiveTest, SwitchingOffDuringABatchDeliversNothingMore) {
+  sender.Send(Port(), "first");
+  ASSERT_TRUE(firstInHand.WaitFor());
+  for (int i = 0; i < 100; ++i) sender.Send(Port(), std::to_string(i));
+  auto off = std::async(std::launch::async, [this] { server.SetActive(false); });
+  // The socket is shut down only after the stop was requested.
+  ASSERT_TRUE(WaitUntil([this] { return !server.Bindings().Items(0).SocketOpen(); }));
+  release.Set();
+  ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(log.Snapshot().size(), 1u);
+  EXPECT_FALSE(server.Active());
+}
+
+}  // namespace
