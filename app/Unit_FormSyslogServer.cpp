@@ -22,6 +22,7 @@
 #include "IdSysLogServer.h"
 #include "MessageBoxes.h"
 #include "MessageList.h"
+#include "ReceptionToolTip.h"
 #include "StatusBar.h"
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
@@ -92,6 +93,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
   CreateMenus();
   SBar = new TStatusBar(this);
   setStatusBar(SBar);
+  new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer);  // owned by the panel
   CreateConfigPage();
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));

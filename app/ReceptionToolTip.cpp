@@ -1,0 +1,75 @@
+#include "ReceptionToolTip.h"
+
+#include <QEvent>
+#include <QLocale>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+
+#include "IdUDPServer.h"
+
+namespace {
+
+struct LossSums {
+  std::uint64_t bufferFull = 0;
+  std::uint64_t tooLong = 0;
+  std::uint64_t handlingFailed = 0;
+};
+
+LossSums SumLosses(const TIdSocketHandles& bindings) {
+  LossSums sums;
+  for (std::size_t i = 0; i < bindings.Count(); ++i) {
+    const TDatagramLosses& losses = bindings.Items(i).Losses();
+    sums.bufferFull += losses.BufferFull();
+    sums.tooLong += losses.TooLong();
+    sums.handlingFailed += losses.HandlingFailed();
+  }
+  return sums;
+}
+
+QString Number(std::uint64_t value) {
+  return QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qulonglong>(value));
+}
+
+// One line per binding whose socket was ever opened; the port tells several apart.
+QStringList BufferLines(const TIdSocketHandles& bindings) {
+  QStringList lines;
+  for (std::size_t i = 0; i < bindings.Count(); ++i) {
+    const TIdSocketHandle& binding = bindings.Items(i);
+    if (binding.ReceiveBufferSize() <= 0) continue;
+    const QString where =
+        bindings.Count() > 1 ? QStringLiteral(" (Port %1)").arg(binding.Port()) : QString();
+    lines << QStringLiteral("Gewährter Empfangspuffer%1: %2 Byte")
+                 .arg(where, Number(static_cast<std::uint64_t>(binding.ReceiveBufferSize())));
+  }
+  return lines;
+}
+
+}  // namespace
+
+QString ReceptionLossText(const TIdUDPServer& server) {
+  const LossSums sums = SumLosses(server.Bindings());
+  QStringList lines;
+  lines << QStringLiteral("Verlorene Datagramme: %1")
+               .arg(Number(sums.bufferFull + sums.tooLong + sums.handlingFailed));
+  lines << QStringLiteral("Empfangspuffer war voll: %1").arg(Number(sums.bufferFull));
+  lines << QStringLiteral("Zu lang (über %1 Byte): %2")
+               .arg(Number(static_cast<std::uint64_t>(server.BufferSize())), Number(sums.tooLong));
+  lines << QStringLiteral("Verarbeitung fehlgeschlagen: %1").arg(Number(sums.handlingFailed));
+  lines << BufferLines(server.Bindings());
+  return lines.join(QLatin1Char('\n'));
+}
+
+TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdUDPServer& server)
+    : QObject(panel), panel_(panel), server_(server) {
+  panel_->installEventFilter(this);
+  Refresh();
+}
+
+void TReceptionToolTip::Refresh() { panel_->setToolTip(ReceptionLossText(server_)); }
+
+bool TReceptionToolTip::eventFilter(QObject* watched, QEvent* event) {
+  // The panel shows its tooltip after this filter, so it shows the new text.
+  if (watched == panel_ && event->type() == QEvent::ToolTip) Refresh();
+  return false;
+}

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QString>
+#include <string>
+
+#include "IdSysLogServer.h"
+#include "ReceptionToolTip.h"
+#include "StatusBar.h"
+#include "WindowTest.h"
+
+namespace {
+
+TEST(ReceptionLossTextTest, NamesEachCauseTheTotalAndTheGrantedBuffer) {
+  TIdUDPServer server(nullptr);
+  TIdSocketHandle& binding = server.Bindings().Add();
+  EXPECT_EQ(ReceptionLossText(server), QStringLiteral("Verlorene Datagramme: 0\n"
+                                                      "Empfangspuffer war voll: 0\n"
+                                                      "Zu lang (über 8.192 Byte): 0\n"
+                                                      "Verarbeitung fehlgeschlagen: 0"));
+  binding.SetIP("127.0.0.1");
+  server.SetActive(true);
+  TDatagramLosses& losses = binding.Losses();
+  losses.TakeSystemDropCounter(1500);
+  losses.AddTooLong();
+  losses.AddHandlingFailed();
+  const QString granted = QLocale(QLocale::German).toString(binding.ReceiveBufferSize());
+  EXPECT_EQ(ReceptionLossText(server), QStringLiteral("Verlorene Datagramme: 1.502\n"
+                                                      "Empfangspuffer war voll: 1.500\n"
+                                                      "Zu lang (über 8.192 Byte): 1\n"
+                                                      "Verarbeitung fehlgeschlagen: 1\n"
+                                                      "Gewährter Empfangspuffer: ") +
+                                           granted + QStringLiteral(" Byte"));
+  server.SetActive(false);
+}
+
+using ReceptionToolTipTest = WindowTest;
+
+TEST_F(ReceptionToolTipTest, ReceivedPanelShowsCurrentLossesWhenItsTooltipIsAskedFor) {
+  Open();
+  Send(std::string(9000, 'x'));  // too long: lost
+  Send("<13>Oct 11 22:14:15 mymachine su: kept");
+  ASSERT_TRUE(WaitForCount(1));
+  QLabel* panel = window->SBar->Panel(1);
+  QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), panel->mapToGlobal(QPoint(1, 1)));
+  QCoreApplication::sendEvent(panel, &ask);
+  EXPECT_TRUE(panel->toolTip().startsWith(QStringLiteral("Verlorene Datagramme: 1\n")))
+      << panel->toolTip().toStdString();
+  EXPECT_TRUE(panel->toolTip().contains(QStringLiteral("Gewährter Empfangspuffer: ")));
+  EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 1"));
+}
+
+}  // namespace
