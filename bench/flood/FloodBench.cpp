@@ -2,8 +2,10 @@
 // syslog datagrams of about 120 bytes on loopback for a while, as fast as a
 // sender can send them and paced at 100,000 per second, with MaxMsg 1000.
 // Prints what was sent, received by the socket, counted (MsgCount) and shown,
-// the event loop's latency, the peak memory, and the listener's CPU time per
-// datagram against a bare poll()+recvfrom() receiver under the same load.
+// the event loop's latency, the peak memory, the receive buffer granted, the
+// listener's CPU time per datagram against a bare poll()+recvfrom() receiver
+// under the same load, and what a bare recvmmsg() receiver (the ceiling of one
+// thread) gets under the same sender.
 //
 //   flood_bench [--seconds=N]      (N defaults to 10)
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,9 +55,11 @@ struct WindowOutcome {
   LoopLatencyProbe::Figures latency;
   double peakMb = 0;
   double cpuNsPerDatagram = 0;
-  double mainBusyPct = 0;    // main thread's CPU time against the time it ran
-  double mainWaitPct = 0;    // time the main thread was ready but had no CPU
-  std::uint64_t drains = 0;  // wake-ups that appended rows
+  double mainBusyPct = 0;           // main thread's CPU time against the time it ran
+  double mainWaitPct = 0;           // time the main thread was ready but had no CPU
+  std::uint64_t drains = 0;         // wake-ups that appended rows
+  double processNsPerDatagram = 0;  // every thread but the sender's
+  int rcvbufBytes = 0;
 };
 
 struct BareOutcome {
@@ -62,6 +67,13 @@ struct BareOutcome {
   std::uint64_t received = 0;
   double cpuNsPerDatagram = 0;
 };
+
+// The CPU time of the whole process so far, all threads, in nanoseconds.
+std::int64_t ProcessCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // Sends for `seconds`, paced or not; returns how many datagrams the system took.
 std::uint64_t SendFor(int port, std::uint64_t perSecond, int seconds) {
@@ -139,9 +151,15 @@ WindowOutcome RunWindow(const Load& load, int seconds) {
       QObject::connect(&messages, &TMessageList::PanelTextsChanged, [&drains] { ++drains; });
 
   WindowOutcome outcome;
+  outcome.rcvbufBytes = server.Bindings().Items(0).ReceiveBufferSize();
+  const std::int64_t processCpuBefore = ProcessCpuNs();
   std::atomic<bool> sending{true};
+  std::atomic<std::int64_t> senderCpuNs{0};
   std::thread sender([&] {
+    ThreadCpuClock own;
+    own.CaptureCurrentThread();
     outcome.sent = SendFor(port, load.perSecond, seconds);
+    senderCpuNs = own.Nanoseconds();
     sending = false;
   });
   ServeUntil([&] { return !sending.load(); }, std::chrono::seconds(seconds) + 600s);
@@ -164,12 +182,17 @@ WindowOutcome RunWindow(const Load& load, int seconds) {
   outcome.peakMb = PeakResidentMemoryMb();
   const auto cpu = static_cast<double>(listenerClock.Nanoseconds() - cpuBefore);
   outcome.cpuNsPerDatagram = outcome.socket > 0 ? cpu / static_cast<double>(outcome.socket) : 0;
+  // The sender is a thread of this process too, but not part of the program.
+  const auto processCpu =
+      static_cast<double>(ProcessCpuNs() - processCpuBefore - senderCpuNs.load());
+  outcome.processNsPerDatagram =
+      outcome.socket > 0 ? processCpu / static_cast<double>(outcome.socket) : 0;
   server.SetActive(false);
   return outcome;
 }
 
-BareOutcome RunBare(const Load& load, int seconds) {
-  ReferenceReceiver receiver;
+BareOutcome RunBare(const Load& load, int seconds, ReferenceReceiver::Form form) {
+  ReferenceReceiver receiver(form);
   LoadSender().SendOne(receiver.Port());
   const auto deadline = SteadyClock::now() + 10s;
   while (!receiver.ListenerClock().Captured() && SteadyClock::now() < deadline) {
@@ -204,6 +227,8 @@ int SecondsFromArguments(int argc, char** argv) {
 
 unsigned long long Ull(std::uint64_t value) { return static_cast<unsigned long long>(value); }
 
+double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,26 +241,33 @@ int main(int argc, char** argv) {
   std::vector<std::string> table;
   for (const Load& load : loads) {
     const WindowOutcome ours = RunWindow(load, seconds);
-    const BareOutcome bare = RunBare(load, seconds);
+    const BareOutcome bare = RunBare(load, seconds, ReferenceReceiver::Form::kOnePerWakeUp);
+    const BareOutcome mmsg = RunBare(load, seconds, ReferenceReceiver::Form::kBatched);
     std::printf(
         "load=%s for %d s: window sent %llu, socket %llu, counted %llu, shown %zu; "
         "event loop late p50 %.2f / p99 %.2f / max %.2f ms over %zu ticks, %llu drains, main "
         "thread busy "
         "%.0f%% (waiting for a CPU %.0f%%); "
         "peak %.1f MiB; "
-        "listener %.0f ns/datagram, bare receiver %.0f ns/datagram (sent %llu received %llu)\n",
+        "listener %.0f ns/datagram, process %.0f ns/datagram, bare receiver %.0f ns/datagram "
+        "(sent %llu received %llu), recvmmsg receiver %.0f ns/datagram (sent %llu received "
+        "%llu); receive buffer %d bytes\n",
         load.name, seconds, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
         ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs, ours.latency.ticks,
         Ull(ours.drains), ours.mainBusyPct, ours.mainWaitPct, ours.peakMb, ours.cpuNsPerDatagram,
-        bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received));
+        ours.processNsPerDatagram, bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received),
+        mmsg.cpuNsPerDatagram, Ull(mmsg.sent), Ull(mmsg.received), ours.rcvbufBytes);
     std::fflush(stdout);
-    char line[320];
+    char line[448];
     std::snprintf(line, sizeof line,
                   "load=%s sent=%llu socket=%llu counted=%llu shown=%zu lat_p50_ms=%.2f "
-                  "lat_p99_ms=%.2f lat_max_ms=%.2f peak_rss_mb=%.1f cpu_ratio=%.2f",
+                  "lat_p99_ms=%.2f lat_max_ms=%.2f peak_rss_mb=%.1f cpu_ratio=%.2f "
+                  "reference=%llu ratio=%.3f proc_us=%.2f rcvbuf_bytes=%d",
                   load.name, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
                   ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs, ours.peakMb,
-                  bare.cpuNsPerDatagram > 0 ? ours.cpuNsPerDatagram / bare.cpuNsPerDatagram : 0);
+                  Ratio(ours.cpuNsPerDatagram, bare.cpuNsPerDatagram), Ull(mmsg.received),
+                  Ratio(static_cast<double>(ours.socket), static_cast<double>(mmsg.received)),
+                  ours.processNsPerDatagram / 1000.0, ours.rcvbufBytes);
     table.emplace_back(line);
   }
   std::printf("\n");

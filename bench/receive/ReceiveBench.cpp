@@ -1,6 +1,7 @@
 // Load benchmark: N syslog datagrams of about 120 bytes on loopback, unpaced
-// and paced, to our receiver and to a bare poll()+recvfrom() receiver; prints
-// what each got and its receiving thread's CPU time per datagram.
+// and paced, to our receiver, to a bare poll()+recvfrom() receiver (one
+// datagram per wake-up) and to a bare recvmmsg() receiver (64 per call);
+// prints what each got and its receiving thread's CPU time per datagram.
 //
 //   receive_bench [--count=N]      (N defaults to 500000)
 
@@ -88,6 +89,14 @@ std::uint64_t CountFromArguments(int argc, char** argv) {
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
+unsigned long long Ull(std::uint64_t value) { return static_cast<unsigned long long>(value); }
+
+void PrintDetail(const Load& load, const char* receiver, const Outcome& outcome) {
+  std::printf("load=%s: %s sent %llu (%.0f/s) received %llu cpu %.0f ns/datagram\n", load.name,
+              receiver, Ull(outcome.sent), outcome.sentPerSecond, Ull(outcome.received),
+              outcome.cpuNsPerDatagram);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,34 +106,38 @@ int main(int argc, char** argv) {
   for (const Load& load : loads) {
     Outcome ours;
     Outcome reference;
+    Outcome mmsg;
+    int rcvbufBytes = 0;
     {
       SyslogServerUnderLoad receiver;
       ours = Measure(receiver, count, load.perSecond);
+      rcvbufBytes = receiver.ReceiveBufferSize();
     }
     {
-      ReferenceReceiver receiver;
+      ReferenceReceiver receiver(ReferenceReceiver::Form::kOnePerWakeUp);
       reference = Measure(receiver, count, load.perSecond);
     }
-    std::printf(
-        "load=%s: ours sent %llu (%.0f/s) received %llu cpu %.0f ns/datagram; "
-        "reference sent %llu (%.0f/s) received %llu cpu %.0f ns/datagram\n",
-        load.name, static_cast<unsigned long long>(ours.sent), ours.sentPerSecond,
-        static_cast<unsigned long long>(ours.received), ours.cpuNsPerDatagram,
-        static_cast<unsigned long long>(reference.sent), reference.sentPerSecond,
-        static_cast<unsigned long long>(reference.received), reference.cpuNsPerDatagram);
+    {
+      ReferenceReceiver receiver(ReferenceReceiver::Form::kBatched);
+      mmsg = Measure(receiver, count, load.perSecond);
+    }
+    PrintDetail(load, "ours", ours);
+    PrintDetail(load, "reference", reference);
+    PrintDetail(load, "mmsg", mmsg);
     std::fflush(stdout);
-    char line[256];
+    char line[384];
     std::snprintf(
         line, sizeof line,
         "load=%s sent=%llu received=%llu reference=%llu ratio=%.3f cpu_ratio=%.2f "
-        "loss_pct=%.2f",
-        load.name, static_cast<unsigned long long>(ours.sent),
-        static_cast<unsigned long long>(ours.received),
-        static_cast<unsigned long long>(reference.received),
+        "loss_pct=%.2f mmsg=%llu ratio_mmsg=%.3f cpu_ratio_mmsg=%.2f rcvbuf_bytes=%d",
+        load.name, Ull(ours.sent), Ull(ours.received), Ull(reference.received),
         Ratio(static_cast<double>(ours.received), static_cast<double>(reference.received)),
         Ratio(ours.cpuNsPerDatagram, reference.cpuNsPerDatagram),
         100.0 *
-            Ratio(static_cast<double>(ours.sent - ours.received), static_cast<double>(ours.sent)));
+            Ratio(static_cast<double>(ours.sent - ours.received), static_cast<double>(ours.sent)),
+        Ull(mmsg.received),
+        Ratio(static_cast<double>(ours.received), static_cast<double>(mmsg.received)),
+        Ratio(ours.cpuNsPerDatagram, mmsg.cpuNsPerDatagram), rcvbufBytes);
     table.emplace_back(line);
   }
   std::printf("\n");

@@ -6,11 +6,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <stdexcept>
+#include <vector>
 
 #include "SocketReceiveBuffer.h"
 
-ReferenceReceiver::ReferenceReceiver() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+namespace {
+
+constexpr std::size_t kDatagramBytes = 8192;
+constexpr unsigned kBatch = 64;
+
+}  // namespace
+
+ReferenceReceiver::ReferenceReceiver(Form form)
+    : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
   RequestSocketReceiveBuffer(socket_);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -21,7 +31,11 @@ ReferenceReceiver::ReferenceReceiver() : socket_(::socket(AF_INET, SOCK_DGRAM | 
     throw std::runtime_error("reference receiver cannot bind");
   }
   port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { Run(); });
+  if (form == Form::kBatched) {
+    thread_ = std::thread([this] { RunBatched(); });
+  } else {
+    thread_ = std::thread([this] { RunOnePerWakeUp(); });
+  }
 }
 
 ReferenceReceiver::~ReferenceReceiver() {
@@ -31,8 +45,13 @@ ReferenceReceiver::~ReferenceReceiver() {
   ::close(socket_);
 }
 
-void ReferenceReceiver::Run() {
-  char buffer[8192];
+void ReferenceReceiver::Count(std::uint64_t datagrams) {
+  if (!clock_.Captured()) clock_.CaptureCurrentThread();
+  received_.fetch_add(datagrams, std::memory_order_relaxed);
+}
+
+void ReferenceReceiver::RunOnePerWakeUp() {
+  char buffer[kDatagramBytes];
   pollfd wait{socket_, POLLIN, 0};
   while (!stop_.load(std::memory_order_relaxed)) {
     wait.revents = 0;
@@ -44,7 +63,31 @@ void ReferenceReceiver::Run() {
         length == 0) {
       continue;
     }
-    if (!clock_.Captured()) clock_.CaptureCurrentThread();
-    received_.fetch_add(1, std::memory_order_relaxed);
+    Count(1);
+  }
+}
+
+void ReferenceReceiver::RunBatched() {
+  std::vector<char> slots(kBatch * kDatagramBytes);
+  std::array<mmsghdr, kBatch> headers{};
+  std::array<iovec, kBatch> parts{};
+  std::array<sockaddr_in, kBatch> senders{};
+  pollfd wait{socket_, POLLIN, 0};
+  while (!stop_.load(std::memory_order_relaxed)) {
+    wait.revents = 0;
+    if (::poll(&wait, 1, 1000) <= 0) continue;
+    for (;;) {
+      for (unsigned i = 0; i < kBatch; ++i) {
+        parts[i] = iovec{slots.data() + i * kDatagramBytes, kDatagramBytes};
+        headers[i].msg_hdr.msg_name = &senders[i];
+        headers[i].msg_hdr.msg_namelen = sizeof senders[i];
+        headers[i].msg_hdr.msg_iov = &parts[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+      }
+      const int n = recvmmsg(socket_, headers.data(), kBatch, MSG_DONTWAIT, nullptr);
+      if (n <= 0 || headers[0].msg_hdr.msg_namelen == 0) break;  // empty, or shut down
+      Count(static_cast<std::uint64_t>(n));
+      if (static_cast<unsigned>(n) < kBatch) break;
+    }
   }
 }

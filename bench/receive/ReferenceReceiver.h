@@ -5,12 +5,16 @@
 
 #include "ReceiverUnderLoad.h"
 
-// The ceiling of the listener's design: a bare loop of one poll() and one
-// recvfrom() into an 8192-byte buffer per datagram, on a socket with the same
-// receive buffer as ours.
+// A bare receiver on a socket with the same receive buffer as ours, in one
+// of two forms: the ceiling of the former design, one poll() and one
+// recvfrom() into an 8192-byte buffer per datagram; or the ceiling of one
+// thread, one poll() per wake-up and then recvmmsg() of 64 datagrams of 8192
+// bytes at a time until the socket is empty.
 class ReferenceReceiver : public ReceiverUnderLoad {
  public:
-  ReferenceReceiver();
+  enum class Form { kOnePerWakeUp, kBatched };
+
+  explicit ReferenceReceiver(Form form = Form::kOnePerWakeUp);
   ~ReferenceReceiver() override;
 
   int Port() const override { return port_; }
@@ -18,7 +22,9 @@ class ReferenceReceiver : public ReceiverUnderLoad {
   const ThreadCpuClock& ListenerClock() const override { return clock_; }
 
  private:
-  void Run();
+  void RunOnePerWakeUp();
+  void RunBatched();
+  void Count(std::uint64_t datagrams);
 
   int socket_;
   int port_ = 0;

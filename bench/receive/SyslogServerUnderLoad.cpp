@@ -15,3 +15,7 @@ SyslogServerUnderLoad::SyslogServerUnderLoad() {
 SyslogServerUnderLoad::~SyslogServerUnderLoad() { server_.SetActive(false); }
 
 int SyslogServerUnderLoad::Port() const { return server_.Bindings().Items(0).Port(); }
+
+int SyslogServerUnderLoad::ReceiveBufferSize() const {
+  return server_.Bindings().Items(0).ReceiveBufferSize();
+}

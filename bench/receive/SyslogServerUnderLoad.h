@@ -13,6 +13,8 @@ class SyslogServerUnderLoad : public ReceiverUnderLoad {
   ~SyslogServerUnderLoad() override;
 
   int Port() const override;
+  // What the system granted the receiver's socket, in bytes.
+  int ReceiveBufferSize() const;
   std::uint64_t Received() const override { return received_.load(std::memory_order_relaxed); }
   const ThreadCpuClock& ListenerClock() const override { return clock_; }
 
