@@ -1,0 +1,26 @@
+#include "ThreadAllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// A file of its own, so the compiler never sees a replaced operator inlined
+// next to its counterpart.
+namespace {
+
+thread_local bool counting = false;
+std::atomic<std::uint64_t> allocations{0};
+
+}  // namespace
+
+void CountAllocationsOnThisThread() { counting = true; }
+
+std::uint64_t CountedAllocations() { return allocations.load(std::memory_order_relaxed); }
+
+void* operator new(std::size_t size) {
+  if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
