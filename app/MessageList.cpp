@@ -16,9 +16,7 @@ TMessageList::TMessageList(QObject* parent)
 
 void TMessageList::Enqueue(TSyslogRow&& row) { WakeUpWhen(pending_.Push(row)); }
 
-void TMessageList::Enqueue(const TIdSysLogMessage& message) {
-  WakeUpWhen(producer_.Push(message));
-}
+void TMessageList::Enqueue(const TIdSysLogMessage& message) { WakeUpWhen(producer_.Push(message)); }
 
 void TMessageList::WakeUpWhen(bool queueWasEmpty) {
   if (queueWasEmpty) {

@@ -37,6 +37,7 @@ class TSyslogListModel : public QAbstractTableModel {
   // are not inserted.
   template <typename Rows>
   void AppendBatch(const Rows& rows, std::uint32_t maxMsg) {
+    if (rows.size() == 0) return;
     const std::size_t skipped = MakeRoomFor(rows.size(), maxMsg);
     if (skipped >= rows.size()) return;
     BeginAppend(rows.size() - skipped);

@@ -8,15 +8,15 @@ bool TPendingRows::Push(TSyslogRow& row) {
   const bool wasEmpty = queued_.Empty();
   queued_.LastReceived = row.Received;
   TRowRing& rows = queued_.Rows;
+  // More than one leaves only after the limit was lowered.
+  if (!rows.empty() && rows.size() >= limit) {
+    const std::size_t leaving = rows.size() - (limit == 0 ? 0 : limit - 1);
+    rows.PopFront(leaving);
+    queued_.Dropped += static_cast<std::uint32_t>(leaving);
+  }
   if (limit == 0) {
     ++queued_.Dropped;
     return wasEmpty;
-  }
-  // More than one leaves only after the limit was lowered.
-  if (rows.size() >= limit) {
-    const std::size_t leaving = rows.size() - limit + 1;
-    rows.PopFront(leaving);
-    queued_.Dropped += static_cast<std::uint32_t>(leaving);
   }
   TSyslogRow& slot = rows.PushBack();
   slot.Texts.swap(row.Texts);

@@ -7,8 +7,7 @@
 TSyslogRow& TRowRing::PushBack() {
   if (size_ == slots_.size()) {
     // Full: the oldest row goes first again so that the new slot is the last.
-    std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_),
-                slots_.end());
+    std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
     head_ = 0;
     slots_.emplace_back();
   }

@@ -13,8 +13,8 @@ enum Column : std::size_t { kDate, kSender, kHost, kPri, kFacility, kSeverity, k
 constexpr std::size_t kDatagramBytes = TIdSysLogMessage::kMaxDatagramLength;
 // Date texts of the usual formats, an IPv4 address, and the vocabulary's
 // longest texts fit well within these.
-constexpr std::array<std::size_t, TSyslogRow::ColumnCount> kReserve = {
-    64, 64, kDatagramBytes, 16, 64, 64, kDatagramBytes};
+constexpr std::array<std::size_t, TSyslogRow::ColumnCount> kReserve = {64, 64, kDatagramBytes, 16,
+                                                                       64, 64, kDatagramBytes};
 
 bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
