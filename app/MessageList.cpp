@@ -41,6 +41,7 @@ void TMessageList::DrainPending() {
   // Counted modulo 2^32, like MsgCount itself.
   const auto count = static_cast<std::uint32_t>(taken_.Rows.size()) + taken_.Dropped;
   model_.AppendBatch(taken_.Rows, maxMsg_);
+  if (taken_.Rows.Capacity() > KeptBatchSlots) taken_.Rows = TRowRing();
   Appended(count, taken_.LastReceived);
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "PendingRows.h"
@@ -28,6 +29,10 @@ class TMessageList : public QObject {
   // Under a flood the list is updated at most this often, so that repainting
   // the view leaves the event loop free; a row after a quiet spell shows at once.
   static constexpr std::chrono::milliseconds MinDrainInterval{40};
+  // A batch taken with more rows than this does not go back to the queue as
+  // storage: the queue's rows are reserved for whole datagrams, so keeping the
+  // slots of a rare huge batch would hold megabytes for nothing.
+  static constexpr std::size_t KeptBatchSlots = 4096;
 
   explicit TMessageList(QObject* parent = nullptr);
 
