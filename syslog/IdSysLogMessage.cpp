@@ -47,10 +47,6 @@ DateParts Today() {
   return cachedDate;
 }
 
-}  // namespace
-
-namespace {
-
 // The default is replaced by every parse; a name that the setter would refuse
 // is left out rather than failing the message.
 void AssignDefaultHostname(std::string& hostname) {
