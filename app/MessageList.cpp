@@ -1,7 +1,7 @@
 #include "MessageList.h"
 
 #include <QMetaObject>
-#include <deque>
+#include <span>
 #include <utility>
 
 #include "TextFromBytes.h"
@@ -9,12 +9,17 @@
 
 TMessageList::TMessageList(QObject* parent)
     : QObject(parent), model_(this), pending_(DefaultMaxMsg) {
+  model_.Reserve(DefaultMaxMsg);
   drainLater_.setSingleShot(true);
   connect(&drainLater_, &QTimer::timeout, this, &TMessageList::DrainPending);
 }
 
-void TMessageList::Enqueue(TSyslogRow&& row) {
-  if (pending_.Push(std::move(row))) {
+void TMessageList::Enqueue(TSyslogRow&& row) { WakeUpWhen(pending_.Push(row)); }
+
+void TMessageList::Enqueue(const TIdSysLogMessage& message) { WakeUpWhen(producer_.Push(message)); }
+
+void TMessageList::WakeUpWhen(bool queueWasEmpty) {
+  if (queueWasEmpty) {
     QMetaObject::invokeMethod(this, &TMessageList::WakeUp, Qt::QueuedConnection);
   }
 }
@@ -31,20 +36,18 @@ void TMessageList::WakeUp() {
 void TMessageList::DrainPending() {
   drainLater_.stop();
   sinceDrain_.start();
-  TPendingRows::Taken taken = pending_.Take();
-  if (taken.Empty()) return;
+  pending_.Take(taken_);
+  if (taken_.Empty()) return;
   // Counted modulo 2^32, like MsgCount itself.
-  const auto count = static_cast<std::uint32_t>(taken.Rows.size()) + taken.Dropped;
-  model_.AppendBatch(taken.Rows, maxMsg_);
-  Appended(count, taken.LastReceived);
+  const auto count = static_cast<std::uint32_t>(taken_.Rows.size()) + taken_.Dropped;
+  model_.AppendBatch(taken_.Rows, maxMsg_);
+  if (taken_.Rows.Capacity() > KeptBatchSlots) taken_.Rows = TRowRing();
+  Appended(count, taken_.LastReceived);
 }
 
 void TMessageList::AppendRow(TSyslogRow&& row) {
-  const TDateTime received = row.Received;
-  std::deque<TSyslogRow> one;
-  one.push_back(std::move(row));
-  model_.AppendBatch(one, maxMsg_);
-  Appended(1, received);
+  model_.AppendBatch(std::span<const TSyslogRow>(&row, 1), maxMsg_);
+  Appended(1, row.Received);
 }
 
 void TMessageList::Appended(std::uint32_t count, TDateTime lastReceived) {
@@ -62,4 +65,5 @@ void TMessageList::SetMaxMsg(std::uint32_t maxMsg) {
   DrainPending();
   maxMsg_ = maxMsg;
   pending_.SetLimit(maxMsg);
+  model_.Reserve(maxMsg);
 }

@@ -5,18 +5,22 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "PendingRows.h"
+#include "RowProducer.h"
 #include "SyslogListModel.h"
 #include "SyslogRow.h"
+
+class TIdSysLogMessage;
 
 // The bounded message list with its hand-off from the listener thread: the
 // rows (Model()), the row limit MaxMsg and the message counter MsgCount.
 //
-// Threads: Enqueue may be called from any thread; everything else runs on
-// the thread that owns this object (the main thread). The listener must be
-// stopped before this object is destroyed.
+// Threads: Enqueue may be called from any thread, one thread at a time;
+// everything else runs on the thread that owns this object (the main thread).
+// The listener must be stopped before this object is destroyed.
 class TMessageList : public QObject {
   Q_OBJECT
 
@@ -25,6 +29,10 @@ class TMessageList : public QObject {
   // Under a flood the list is updated at most this often, so that repainting
   // the view leaves the event loop free; a row after a quiet spell shows at once.
   static constexpr std::chrono::milliseconds MinDrainInterval{40};
+  // A batch taken with more rows than this does not go back to the queue as
+  // storage: the queue's rows are reserved for whole datagrams, so keeping the
+  // slots of a rare huge batch would hold megabytes for nothing.
+  static constexpr std::size_t KeptBatchSlots = 4096;
 
   explicit TMessageList(QObject* parent = nullptr);
 
@@ -33,6 +41,9 @@ class TMessageList : public QObject {
   // the previous one. Never waits for the main thread and never touches the
   // model or a widget.
   void Enqueue(TSyslogRow&& row);
+  // The same with the row of `message`, received now (MakeSyslogRow), made in
+  // storage that is used again: allocates nothing once warmed up.
+  void Enqueue(const TIdSysLogMessage& message);
 
   // Main thread. Appends every queued row in order under one update of the
   // views, trimmed to MaxMsg, counts each row (also those that the queue's
@@ -63,10 +74,14 @@ class TMessageList : public QObject {
 
  private:
   void WakeUp();
+  void WakeUpWhen(bool queueWasEmpty);
   void Appended(std::uint32_t count, TDateTime lastReceived);
 
   TSyslogListModel model_;
   TPendingRows pending_;
+  TRowProducer producer_{pending_};
+  // The batch taken last; its storage goes back to the queue at the next take.
+  TPendingRows::Taken taken_;
   std::uint32_t maxMsg_ = DefaultMaxMsg;
   std::uint32_t msgCount_ = 0;
   QElapsedTimer sinceDrain_;

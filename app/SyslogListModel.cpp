@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
+#include <stdexcept>
 
 #include "TextFromBytes.h"
 
@@ -14,21 +14,22 @@ int AsRow(std::size_t row) { return static_cast<int>(std::min<std::size_t>(row, 
 
 TSyslogListModel::TSyslogListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TSyslogListModel::AppendBatch(std::deque<TSyslogRow>& rows, std::uint32_t maxMsg) {
-  if (rows.empty()) return;
+std::size_t TSyslogListModel::MakeRoomFor(std::size_t count, std::uint32_t maxMsg) {
   const std::size_t held = rows_.size();
-  const std::size_t total = held + rows.size();
+  const std::size_t total = held + count;
   const std::size_t leaving = total - std::min<std::size_t>(total, maxMsg);
   const std::size_t oldLeaving = std::min(leaving, held);
-  const std::size_t newSkipped = leaving - oldLeaving;
   RemoveFront(oldLeaving);
-  const std::size_t inserted = rows.size() - newSkipped;
-  if (inserted == 0) return;
+  return leaving - oldLeaving;
+}
+
+void TSyslogListModel::BeginAppend(std::size_t count) {
   const std::size_t first = rows_.size();
-  beginInsertRows(QModelIndex(), AsRow(first), AsRow(first + inserted - 1));
-  const auto from = rows.begin() + static_cast<std::ptrdiff_t>(newSkipped);
-  rows_.insert(rows_.end(), std::make_move_iterator(from), std::make_move_iterator(rows.end()));
-  endInsertRows();
+  beginInsertRows(QModelIndex(), AsRow(first), AsRow(first + count - 1));
+}
+
+void TSyslogListModel::Reserve(std::uint32_t maxMsg) {
+  rows_.Reserve(std::min<std::size_t>(maxMsg, ReserveBound));
 }
 
 void TSyslogListModel::TrimList(std::uint32_t maxMsg) {
@@ -40,12 +41,13 @@ void TSyslogListModel::Clear() { RemoveFront(rows_.size()); }
 void TSyslogListModel::RemoveFront(std::size_t count) {
   if (count == 0) return;
   beginRemoveRows(QModelIndex(), 0, AsRow(count - 1));
-  rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
+  rows_.PopFront(count);
   endRemoveRows();
 }
 
 const std::string& TSyslogListModel::Text(std::size_t row, int column) const {
-  return rows_.at(row).Texts.at(static_cast<std::size_t>(column));
+  if (row >= rows_.size()) throw std::out_of_range("TSyslogListModel::Text: row");
+  return rows_[row].Texts.at(static_cast<std::size_t>(column));
 }
 
 int TSyslogListModel::rowCount(const QModelIndex& parent) const {

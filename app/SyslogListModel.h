@@ -4,16 +4,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
+#include "RowRing.h"
 #include "SyslogRow.h"
 
 // The rows of the message list, oldest first, as a table of seven columns.
 // Rows keep the received bytes; the screen shows them through TextFromBytes.
 // Rows are never reordered: new ones go to the end, old ones leave from the
-// front or all at once. Main thread only.
+// front or all at once. They are held in a ring whose slots are used again,
+// so a list at its limit frees nothing per row. Main thread only.
 class TSyslogListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -25,11 +26,26 @@ class TSyslogListModel : public QAbstractTableModel {
 
   explicit TSyslogListModel(QObject* parent = nullptr);
 
-  // Appends the rows in order and then removes rows from the front while more
-  // than `maxMsg` are held: the result of appending and trimming them one by
-  // one, reported to views as at most one removal and one insertion. Rows that
-  // would leave again at once are not inserted. The rows are moved from.
-  void AppendBatch(std::deque<TSyslogRow>& rows, std::uint32_t maxMsg);
+  // Rows of a ring up to this many are made room for up front (Reserve); a
+  // longer list grows its ring as rows come.
+  static constexpr std::size_t ReserveBound = 65536;
+
+  // Appends copies of the rows (an indexed sequence with size()) in order and
+  // then removes rows from the front while more than `maxMsg` are held: the
+  // result of appending and trimming them one by one, reported to views as at
+  // most one removal and one insertion. Rows that would leave again at once
+  // are not inserted.
+  template <typename Rows>
+  void AppendBatch(const Rows& rows, std::uint32_t maxMsg) {
+    if (rows.size() == 0) return;
+    const std::size_t skipped = MakeRoomFor(rows.size(), maxMsg);
+    if (skipped >= rows.size()) return;
+    BeginAppend(rows.size() - skipped);
+    for (std::size_t i = skipped; i < rows.size(); ++i) rows_.PushBack() = rows[i];
+    endInsertRows();
+  }
+  // Makes room in the ring for min(maxMsg, ReserveBound) rows.
+  void Reserve(std::uint32_t maxMsg);
   // Removes the oldest rows until at most `maxMsg` are held.
   void TrimList(std::uint32_t maxMsg);
   // Removes all rows.
@@ -48,7 +64,11 @@ class TSyslogListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  // Removes the rows that appending `count` rows would push out and returns
+  // how many of the new rows would leave at once.
+  std::size_t MakeRoomFor(std::size_t count, std::uint32_t maxMsg);
+  void BeginAppend(std::size_t count);
   void RemoveFront(std::size_t count);
 
-  std::deque<TSyslogRow> rows_;
+  TRowRing rows_;
 };

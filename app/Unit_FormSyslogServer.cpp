@@ -315,5 +315,5 @@ void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item,
 void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,
                                               TIdSysLogMessage& ASysLogMessage,
                                               TIdSocketHandle& /*ABinding*/) {
-  Messages->Enqueue(MakeSyslogRow(ASysLogMessage));
+  Messages->Enqueue(ASysLogMessage);
 }

@@ -1,5 +1,6 @@
-// Making a message, ReadDatagram and destroying it, as the receiver does for
-// every datagram, with the heap allocations per message.
+// ReadDatagram with the heap allocations per message: on a message made and
+// destroyed for every datagram, and on one message reset and read again, as
+// the receiver does.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -87,14 +88,49 @@ void ReadDatagrams(benchmark::State& state, const std::vector<std::string>& data
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void ReadIntoReusedMessage(benchmark::State& state, const std::vector<std::string>& datagrams) {
+  DatagramSet set(datagrams);
+  TComponent receiver(nullptr);
+  const std::string sender = "192.168.100.200";
+  TIdSysLogMessage message(&receiver);
+  // Warm-up: the message's texts reach their reserved size.
+  for (std::size_t i = 0; i < 2 * datagrams.size(); ++i) {
+    TMemoryStream& stream = set.Next();
+    message.Reset();
+    message.ReadDatagram(stream, stream.Size(), sender);
+  }
+
+  const std::uint64_t allocationsBefore = AllocationCount();
+  for (auto _ : state) {
+    TMemoryStream& stream = set.Next();
+    message.Reset();
+    message.ReadDatagram(stream, stream.Size(), sender);
+    benchmark::DoNotOptimize(message.Pri());
+    benchmark::DoNotOptimize(message.Msg().Text().data());
+  }
+  state.counters["allocs/msg"] =
+      benchmark::Counter(static_cast<double>(AllocationCount() - allocationsBefore),
+                         benchmark::Counter::kAvgIterations);
+  state.counters["msgs/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_ReadDatagramTypical(benchmark::State& state) { ReadDatagrams(state, kTypical); }
 void BM_ReadDatagramMalformed(benchmark::State& state) { ReadDatagrams(state, kMalformed); }
 void BM_ReadDatagramLong(benchmark::State& state) { ReadDatagrams(state, kLong); }
+void BM_ReusedMessageTypical(benchmark::State& state) { ReadIntoReusedMessage(state, kTypical); }
+void BM_ReusedMessageMalformed(benchmark::State& state) {
+  ReadIntoReusedMessage(state, kMalformed);
+}
+void BM_ReusedMessageLong(benchmark::State& state) { ReadIntoReusedMessage(state, kLong); }
 
 }  // namespace
 
 BENCHMARK(BM_ReadDatagramTypical);
 BENCHMARK(BM_ReadDatagramMalformed);
 BENCHMARK(BM_ReadDatagramLong);
+BENCHMARK(BM_ReusedMessageTypical);
+BENCHMARK(BM_ReusedMessageMalformed);
+BENCHMARK(BM_ReusedMessageLong);
 
 BENCHMARK_MAIN();

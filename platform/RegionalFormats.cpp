@@ -277,15 +277,19 @@ RegionalFormats ReadRegionalFormats(const char* localeName) {
 }
 
 std::string DateTimeText(TDateTime value, const RegionalFormats& formats) {
-  if (!std::isfinite(value) || value < kFirstDay || value >= kEndDay) return {};
-  const DateParts date = DecodeDate(value);
-  const TimeParts time = DecodeTime(value);
   std::string out;
   out.reserve(32);
+  AppendDateTimeText(out, value, formats);
+  return out;
+}
+
+void AppendDateTimeText(std::string& out, TDateTime value, const RegionalFormats& formats) {
+  if (!std::isfinite(value) || value < kFirstDay || value >= kEndDay) return;
+  const DateParts date = DecodeDate(value);
+  const TimeParts time = DecodeTime(value);
   AppendDate(out, date, formats);
   if (time.hour != 0 || time.minute != 0 || time.second != 0) {
     out += ' ';
     AppendTime(out, time, formats);
   }
-  return out;
 }

@@ -50,3 +50,5 @@ RegionalFormats ReadRegionalFormats(const char* localeName = "");
 // Pure arithmetic: no locale or time-zone look-up, safe on any thread.
 // A value that is not a date of the years 1 to 9999 gives an empty text.
 std::string DateTimeText(TDateTime value, const RegionalFormats& formats);
+// The same text appended to `out`, so that a caller reusing `out` allocates nothing.
+void AppendDateTimeText(std::string& out, TDateTime value, const RegionalFormats& formats);

@@ -17,9 +17,19 @@ TIdSyslogServer::~TIdSyslogServer() { SetActive(false); }
 
 void TIdSyslogServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) {
   TIdUDPServer::HandleDatagram(AData, ABinding);
-  const auto message = std::make_unique<TIdSysLogMessage>(this);
-  message->ReadDatagram(AData, AData.Size(), ABinding.SenderIP());
-  RaiseSyslogEvent(message.get(), ABinding);
+  if (message_) {
+    message_->Reset();
+  } else {
+    message_ = std::make_unique<TIdSysLogMessage>(this);
+  }
+  message_->ReadDatagram(AData, AData.Size(), ABinding.SenderIP());
+  RaiseSyslogEvent(message_.get(), ABinding);
+}
+
+void TIdSyslogServer::StopReceiving() {
+  TIdUDPServer::StopReceiving();
+  // The listener has ended: nothing uses the message any more.
+  message_.reset();
 }
 
 void TIdSyslogServer::RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage,

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "IdSysLogMessage.h"
 #include "IdUDPServer.h"
 
 // Raised once for every datagram that was read into a message. The handler
-// owns none of the objects; the message is destroyed when it returns.
+// owns none of the objects; the message lives while the handler runs.
 using TOnSyslogEvent = std::function<void(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
                                           TIdSocketHandle& ABinding)>;
 
@@ -28,13 +29,18 @@ class TIdSyslogServer : public TIdUDPServer {
  protected:
   const char* ClassName() const override { return "TIdSyslogServer"; }
 
-  // OnUDPRead, then one message owned by the receiver, read from the whole
-  // datagram (from the stream's current position) with the binding's SenderIP,
-  // then RaiseSyslogEvent; the message is destroyed however that ends.
+  // OnUDPRead, then the message owned by the receiver, reset to the fields of
+  // a new one and read from the whole datagram (from the stream's current
+  // position) with the binding's SenderIP, then RaiseSyslogEvent.
   void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) override;
+  // Switches off, then destroys the message.
+  void StopReceiving() override;
   // Calls OnSyslog when it is assigned and the message is present.
   virtual void RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage, TIdSocketHandle& ABinding);
 
  private:
   TOnSyslogEvent onSyslog_;
+  // One message for every datagram while active, made at the first one: reset
+  // and read again rather than made anew, so that a datagram allocates nothing.
+  std::unique_ptr<TIdSysLogMessage> message_;
 };

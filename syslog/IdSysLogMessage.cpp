@@ -47,13 +47,21 @@ DateParts Today() {
   return cachedDate;
 }
 
+// The default is replaced by every parse; a name that the setter would refuse
+// is left out rather than failing the message.
+void AssignDefaultHostname(std::string& hostname) {
+  const std::string& address = LocalHostAddress();
+  if (address.find(' ') == std::string::npos) {
+    hostname.assign(address);
+  } else {
+    hostname.clear();
+  }
+}
+
 }  // namespace
 
 TIdSysLogMessage::TIdSysLogMessage(TComponent* owner) : TComponent(owner) {
-  // The default is replaced by every parse; a name that the setter would
-  // refuse is left out rather than failing the message.
-  const std::string& address = LocalHostAddress();
-  if (address.find(' ') == std::string::npos) hostname_ = address;
+  AssignDefaultHostname(hostname_);
 }
 
 TIdSysLogMessage::~TIdSysLogMessage() = default;
@@ -63,10 +71,27 @@ void TIdSysLogMessage::ReadDatagram(TStream& data, std::int64_t size,
   const auto count =
       static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kMaxDatagramLength));
   senderAddress_ = senderAddress;
-  std::string text(count, '\0');
-  data.ReadBuffer(text.data(), count);
-  datagramText_ = std::move(text);
+  // Read aside first: a stream that fails leaves DatagramText as it was.
+  readBuffer_.reserve(static_cast<std::size_t>(kMaxDatagramLength));
+  readBuffer_.resize(count);
+  data.ReadBuffer(readBuffer_.data(), count);
+  datagramText_.swap(readBuffer_);
   Parse();
+}
+
+void TIdSysLogMessage::Reset() {
+  if (!Name().empty()) SetName({});
+  ApplyPri(kDefaultPri);
+  messageTime_ = 0;
+  AssignDefaultHostname(hostname_);
+  datagramText_.clear();
+  senderAddress_.clear();
+  msg_.SetText({});
+  if (msg_.PIDAvailable()) msg_.SetPIDAvailable(false);
+  // Parsing writes at most a whole datagram into either.
+  const auto longest = static_cast<std::size_t>(kMaxDatagramLength);
+  hostname_.reserve(longest);
+  msg_.ReserveText(longest);
 }
 
 void TIdSysLogMessage::SetPri(int value) {

@@ -36,6 +36,12 @@ class TIdSysLogMessage : public TComponent {
   // deliver them; the other fields are then unchanged. Parsing never raises.
   virtual void ReadDatagram(TStream& data, std::int64_t size, const std::string& senderAddress);
 
+  // Back to the fields of a new message (Pri 13, MessageTime 0, the default
+  // host name, empty texts, PIDAvailable false, no name), keeping the storage
+  // of the texts: a message used again this way allocates nothing once its
+  // texts have grown to the datagrams' lengths.
+  void Reset();
+
   TIdSyslogPRI Pri() const { return pri_; }
   // Raises EInvalidSyslogMessage "incorrect PRI number" for a value outside
   // 0..191 and changes nothing; otherwise sets Facility and Severity from it.
@@ -108,6 +114,8 @@ class TIdSysLogMessage : public TComponent {
   std::string hostname_;
   TDateTime messageTime_ = 0;
   std::string datagramText_;
+  // Where ReadDatagram reads to before it keeps the bytes; swapped, not freed.
+  std::string readBuffer_;
   std::string senderAddress_;
   TIdSyslogPRI pri_ = kDefaultPri;
 };

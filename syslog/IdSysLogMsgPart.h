@@ -11,6 +11,8 @@ class TIdSysLogMsgPart : public TPersistent {
  public:
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text) { text_.assign(text.data(), text.size()); }
+  // Room for a text of `capacity` bytes, so that SetText need not allocate.
+  void ReserveText(std::size_t capacity) { text_.reserve(capacity); }
 
   // The text before the first ":" (cut before "["), when that colon is not the
   // first character; otherwise empty.

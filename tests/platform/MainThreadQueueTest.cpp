@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,50 @@ TEST_F(MainThreadQueueTest, OnTheMainThreadWorkRunsAtOnce) {
 
 TEST_F(MainThreadQueueTest, ServeUntilGivesUpAfterItsTimeout) {
   EXPECT_FALSE(queue.ServeUntil([] { return false; }, 20ms));
+}
+
+TEST_F(MainThreadQueueTest, WorkOfSeveralProducersRunsOnTheMainThreadInEachOnesOrder) {
+  constexpr int kProducers = 4;
+  constexpr int kPieces = 50;
+  std::vector<std::pair<int, int>> ran;  // main thread only
+  std::atomic<int> finished{0};
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&, p] {
+      for (int piece = 0; piece < kPieces; ++piece) {
+        queue.RunAndWait([&, p, piece] {
+          EXPECT_TRUE(MainThreadQueue::IsMainThread());
+          ran.emplace_back(p, piece);
+        });
+      }
+      ++finished;
+      queue.Notify();
+    });
+  }
+  const bool served = queue.ServeUntil([&] { return finished == kProducers; }, 30s);
+  for (std::thread& producer : producers) producer.join();
+  ASSERT_TRUE(served);
+  ASSERT_EQ(ran.size(), static_cast<std::size_t>(kProducers * kPieces));
+  std::vector<int> next(kProducers, 0);
+  for (const auto& [p, piece] : ran) EXPECT_EQ(piece, next[static_cast<std::size_t>(p)]++);
+}
+
+// As switching reception off does: the main thread waits for a thread that
+// hands work over again and again, and serves it meanwhile, wake-up set or not.
+TEST_F(MainThreadQueueTest, WaitingForAProducerServesAllItHandsOverUntilItEnds) {
+  std::atomic<int> wakeUps{0};
+  queue.SetWakeUp([&] { ++wakeUps; });
+  int runs = 0;  // main thread only
+  worker = std::thread([&] {
+    for (int i = 0; i < 100; ++i) queue.RunAndWait([&] { ++runs; });
+    returned = true;
+    queue.Notify();
+  });
+  ASSERT_TRUE(ServeUntilReturned());
+  worker.join();
+  EXPECT_EQ(runs, 100);
+  EXPECT_GE(wakeUps, 1);
+  EXPECT_EQ(queue.ServePending(), 0u);
 }
 
 }  // namespace

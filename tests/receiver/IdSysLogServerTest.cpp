@@ -132,6 +132,28 @@ TEST_F(SyslogServerTest, TwoDatagramsFromOneSenderGiveTwoEventsInOrderOnOneBindi
   EXPECT_EQ(got[0].binding, got[1].binding);
 }
 
+TEST_F(SyslogServerTest, WhatAHandlerChangesInAMessageIsGoneAtTheNextDatagram) {
+  std::atomic<bool> clean{true};
+  server.SetOnSyslog([&](TComponent*, TIdSysLogMessage& message, TIdSocketHandle& binding) {
+    if (message.Msg().PIDAvailable() || !message.Name().empty()) clean = false;
+    Record(message, binding);
+    message.Msg().SetPIDAvailable(true);
+    message.SetName("seen");
+    message.SetPri(191);
+  });
+  server.SetActive(true);
+  sender.Send(Port(), "<34>Oct 11 22:14:15 mymachine su: first");
+  ASSERT_TRUE(log.WaitForCount(1));
+  sender.Send(Port(), "no syslog");
+  ASSERT_TRUE(log.WaitForCount(2));
+  server.SetActive(false);
+  EXPECT_TRUE(clean);
+  const auto got = log.Snapshot();
+  EXPECT_EQ(got[1].pri, 13);
+  EXPECT_EQ(got[1].text, "no syslog");
+  EXPECT_EQ(got[1].hostname, "127.0.0.1");
+}
+
 TEST_F(SyslogServerTest, WithoutAHandlerMessagesAreMadeAndFreed) {
   server.SetOnSyslog({});
   DeliveryLog reads;

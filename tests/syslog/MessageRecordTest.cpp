@@ -45,6 +45,46 @@ TEST_F(MessageRecordTest, NewMessageHasTheDefaults) {
   EXPECT_FALSE(message->Msg().PIDAvailable());
 }
 
+TEST_F(MessageRecordTest, ResetGivesBackEveryDefaultOfANewMessage) {
+  Receive("<34>Oct 11 22:14:15 mymachine su[7]: 'su root' failed");
+  message->Msg().SetPIDAvailable(true);
+  message->SetName("handled");
+  message->Reset();
+  const TIdSysLogMessage fresh(nullptr);
+  EXPECT_EQ(message->Pri(), fresh.Pri());
+  EXPECT_EQ(message->Facility(), fresh.Facility());
+  EXPECT_EQ(message->Severity(), fresh.Severity());
+  EXPECT_EQ(message->Hostname(), fresh.Hostname());
+  EXPECT_EQ(message->MessageTime(), fresh.MessageTime());
+  EXPECT_EQ(message->DatagramText(), fresh.DatagramText());
+  EXPECT_EQ(message->SenderAddress(), fresh.SenderAddress());
+  EXPECT_EQ(message->Msg().Text(), fresh.Msg().Text());
+  EXPECT_EQ(message->Msg().PIDAvailable(), fresh.Msg().PIDAvailable());
+  EXPECT_EQ(message->Name(), fresh.Name());
+}
+
+TEST_F(MessageRecordTest, AResetMessageReadsLikeANewOne) {
+  const std::string datagrams[] = {"<34>Oct 11 22:14:15 mymachine su: 'su root' failed",
+                                   "no syslog", "",
+                                   "<1>Jan  1 00:00:01 h " + std::string(2000, 'x')};
+  for (const std::string& first : datagrams) {
+    for (const std::string& second : datagrams) {
+      SCOPED_TRACE(first + " then " + second);
+      Receive(first);
+      message->Reset();
+      Receive(second);
+      const auto reused = std::move(message);
+      message = std::make_unique<TIdSysLogMessage>(nullptr);
+      Receive(second);
+      EXPECT_EQ(reused->Pri(), message->Pri());
+      EXPECT_EQ(reused->Hostname(), message->Hostname());
+      EXPECT_EQ(reused->MessageTime(), message->MessageTime());
+      EXPECT_EQ(reused->DatagramText(), message->DatagramText());
+      EXPECT_EQ(reused->Msg().Text(), message->Msg().Text());
+    }
+  }
+}
+
 TEST_F(MessageRecordTest, PriSetsFacilityAndSeverity) {
   for (const PriCase& c : kPriCases) {
     SCOPED_TRACE(c.pri);

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 #include "DateTime.h"
+#include "RowRing.h"
 #include "SyslogRow.h"
 
 // The first-in first-out hand-off of rows from the listener thread to the main
@@ -15,11 +15,15 @@
 // pushes the oldest queued row out; such a row would have been trimmed from the
 // list anyway, so it is only counted (Taken::Dropped), which keeps the message
 // counter exact and memory bounded under any flood while the limit is bounded.
+//
+// Rows are swapped in and out, never copied or freed: the queue and the batch
+// the main thread took last trade places at every Take, so both keep their
+// slots and the slots their texts' storage.
 class TPendingRows {
  public:
   // What the main thread takes out at once, oldest row first.
   struct Taken {
-    std::deque<TSyslogRow> Rows;
+    TRowRing Rows;
     // Rows received before Rows.front() and left out, counted modulo 2^32.
     std::uint32_t Dropped = 0;
     // Time of reception of the newest row received, kept or dropped.
@@ -31,10 +35,16 @@ class TPendingRows {
   explicit TPendingRows(std::uint32_t limit = UINT32_MAX) : limit_(limit) {}
 
   // Any thread (the listener). Queues the row; never waits for the main thread.
-  // True when the queue was empty before: the caller then posts one wake-up.
-  bool Push(TSyslogRow&& row);
+  // `row` gets the texts of a slot in exchange: storage to fill again, with
+  // stale contents. True when the queue was empty before: the caller then
+  // wakes the main thread once.
+  bool Push(TSyslogRow& row);
+  bool Push(TSyslogRow&& row) { return Push(row); }
 
-  // Main thread. Takes everything queued so far; the queue is empty afterwards.
+  // Main thread. Takes everything queued so far into `taken`, whose former
+  // rows go back to the queue as storage; the queue is empty afterwards.
+  void Take(Taken& taken);
+  // The same into a new batch.
   Taken Take();
 
   // Any thread. The bound is the list's row limit, copied here for the producer.

@@ -26,12 +26,16 @@ class SyslogRowTest : public ::testing::Test {
   ~SyslogRowTest() override { TIdSysLogMessage::SetClock(nullptr); }
 
   // The row of one datagram from 192.0.2.7, received 2024-03-05 08:00:00.
-  TSyslogRow RowOf(const std::string& datagram) {
-    TIdSysLogMessage message(nullptr);
+  static void Read(TIdSysLogMessage& message, const std::string& datagram) {
     TMemoryStream stream;
     stream.Write(datagram.data(), datagram.size());
     stream.SetPosition(0);
     message.ReadDatagram(stream, stream.Size(), "192.0.2.7");
+  }
+
+  TSyslogRow RowOf(const std::string& datagram) {
+    TIdSysLogMessage message(nullptr);
+    Read(message, datagram);
     return MakeSyslogRow(message, kReceived, RegionalFormats{});
   }
 
@@ -81,4 +85,25 @@ TEST_F(SyslogRowTest, DatagramThatIsNoSyslogStillGivesARow) {
       "user-level messages", "Notice: normal but significant condition",
       "just some bytes"};
   EXPECT_EQ(row.Texts, expected);
+}
+
+TEST_F(SyslogRowTest, FillingAUsedRowGivesTheRowOfANewOne) {
+  const std::string datagrams[] = {
+      "<34>Oct 11 22:14:15 mymachine su: 'su root' failed",
+      "<13>Mar  5 00:00:00 h x",
+      "",
+      "<191>Mar  5 09:00:00 a-much-longer-host-name " + std::string(300, 'm'),
+      "  just some bytes\n",
+  };
+  TSyslogRow used;
+  ReserveRowTexts(used);
+  for (const std::string& datagram : datagrams) {
+    SCOPED_TRACE(datagram);
+    const TSyslogRow fresh = RowOf(datagram);
+    TIdSysLogMessage message(nullptr);
+    Read(message, datagram);
+    FillSyslogRow(used, message, kReceived, RegionalFormats{});
+    EXPECT_EQ(used.Texts, fresh.Texts);
+    EXPECT_EQ(used.Received, fresh.Received);
+  }
 }
