@@ -34,10 +34,11 @@ output=$root/doc/screenshot.png
 caption="Venkaro's Simple Syslog Client"
 # The program starts with the German regional settings, as its users have them.
 # shellcheck disable=SC2016 # the inner script expands its own arguments
-LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 xvfb-run -a -s "-screen 0 1100x560x24 -nolisten tcp" \
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 xvfb-run -a -s "-screen 0 1200x420x24 -nolisten tcp" \
   bash -c '
     set -euo pipefail
-    "$1" &
+    # Qt itself reads -geometry (for the first window); the program reads nothing.
+    "$1" -geometry 1180x400+0+0 &
     program=$!
     trap "kill $program" EXIT
     for _ in $(seq 100); do
@@ -48,8 +49,8 @@ LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 xvfb-run -a -s "-screen 0 1100x560x24 -nolis
     send auth.info "sshd[2143]" "Accepted publickey for admin from 192.168.10.23 port 52114 ssh2"
     send daemon.notice "systemd[1]" "Started Daily apt upgrade and clean activities."
     send cron.info "CRON[3310]" "(root) CMD (cd / && run-parts --report /etc/cron.hourly)"
-    send kern.warning "kernel" "e1000e 0000:00:19.0 eth1: NIC Link is Down"
-    send kern.notice "kernel" "e1000e 0000:00:19.0 eth1: NIC Link is Up 1000 Mbps Full Duplex"
+    send daemon.warning "NetworkManager[733]" "<warn> device (eth1): link disconnected"
+    send daemon.info "NetworkManager[733]" "<info> device (eth1): carrier: link connected"
     send mail.info "postfix/smtpd[4120]" "connect from mail.example.org[198.51.100.7]"
     send auth.warning "sshd[2201]" "Failed password for invalid user test from 203.0.113.54 port 40022 ssh2"
     send daemon.err "dhcpd[812]" "DHCPDISCOVER from 00:1a:2b:3c:4d:5e via eth1: network 10.0.5.0/24: no free leases"
