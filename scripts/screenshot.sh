@@ -11,11 +11,16 @@ as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
 
 bash scripts/deps.sh
+missing=()
 for pkg in imagemagick libcap2-bin bsdutils iproute2; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "$pkg"
-  fi
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$pkg")
 done
+if [ ${#missing[@]} -gt 0 ]; then
+  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
 cmake -S . -B build/screenshot -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSYSLOG_BUILD_TESTS=OFF -DSYSLOG_BUILD_BENCH=OFF
