@@ -109,6 +109,7 @@ new_paths=()
 while IFS= read -r path; do
   path=/${path#./}
   path=${path%/}
+  [ -n "$path" ] || continue
   [ -e "$path" ] || [ -L "$path" ] || new_paths+=("$path")
 done < <(dpkg-deb --fsys-tarfile "$deb" | tar -t)
 
