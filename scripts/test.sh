@@ -49,4 +49,5 @@ for target in build/fuzz/fuzz/*_fuzz; do
   "$target" -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix=build/fuzz/ "$work"
 done
+bash scripts/test-package.sh
 echo "All test stages passed."
