@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QToolTip>
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -170,10 +171,37 @@ TEST(SyslogRowDelegateTest, ShowsControlCharactersAsSpacesOnOneLine) {
             QStringLiteral(u"a b  c d ä"));
 }
 
-TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytes) {
+// The right end of what was painted in `area` other than its background
+// (the colour of its bottom-right pixel); -1 when nothing was.
+int InkRightEnd(const QImage& picture, const QRect& area) {
+  const QRect inside = area.intersected(picture.rect());
+  const QRgb background = picture.pixel(inside.bottomRight());
+  int right = -1;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (picture.pixel(x, y) != background) right = std::max(right, x);
+    }
+  }
+  return right;
+}
+
+TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytesOnOneLineEach) {
   Append(std::string("nul\0inside\r\nand \xFF\xFE invalid", 26));
   Append(std::string(5000, 'w'));
   LaidOut();
-  const QImage picture = view.grab().toImage();
-  EXPECT_FALSE(picture.isNull());
+  const QImage picture = view.viewport()->grab().toImage();
+  ASSERT_FALSE(picture.isNull());
+
+  const QRect first = view.visualRect(model.index(0, 6));
+  const QRect second = view.visualRect(model.index(1, 6));
+  // The text goes on past the zero byte and the line break.
+  const int afterNul = view.fontMetrics().horizontalAdvance(QStringLiteral("nul inside"));
+  EXPECT_GT(InkRightEnd(picture, first), first.left() + afterNul);
+  EXPECT_GT(InkRightEnd(picture, second), second.left());
+  // One line per row: the rows keep the height of one line, and nothing is
+  // painted below the last.
+  EXPECT_EQ(second.top(), first.bottom() + 1);
+  EXPECT_LT(first.height(), 2 * view.fontMetrics().height());
+  const QRect belowRows(0, second.bottom() + 1, picture.width(), picture.height());
+  EXPECT_EQ(InkRightEnd(picture, belowRows), -1);
 }
