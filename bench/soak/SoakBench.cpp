@@ -46,7 +46,8 @@ Options OptionsFromArguments(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--minutes=", 10) == 0) options.minutes = std::atoi(argv[i] + 10);
-    if (std::strncmp(argv[i], "--rate=", 7) == 0) options.rate = std::strtoull(argv[i] + 7, nullptr, 10);
+    if (std::strncmp(argv[i], "--rate=", 7) == 0)
+      options.rate = std::strtoull(argv[i] + 7, nullptr, 10);
   }
   options.minutes = std::max(options.minutes, 1);
   if (options.rate == 0) options.rate = 50000;
@@ -81,7 +82,9 @@ int main(int argc, char** argv) {
   const int port = window.IdSyslogServer->Bindings().Items(0).Port();
   TMessageList& messages = *window.Messages;
   const std::uint32_t countedAtStart = messages.MsgCount();
-  const auto counted = [&] { return static_cast<std::uint64_t>(messages.MsgCount() - countedAtStart); };
+  const auto counted = [&] {
+    return static_cast<std::uint64_t>(messages.MsgCount() - countedAtStart);
+  };
   const std::uint64_t dropsAtStart = UdpSocketDrops(port);
 
   std::atomic<int> minutesSent{0};
@@ -105,8 +108,8 @@ int main(int argc, char** argv) {
     if (minute == 1) rssAfterFirst = rss;
     const double p99 = probe.Summary().p99Ms;
     worstP99 = std::max(worstP99, p99);
-    std::printf("minute=%d rss_mb=%.1f lat_p99_ms=%.2f received=%llu lost=%llu\n", minute, rss,
-                p99, Ull(counted()), Ull(UdpSocketDrops(port) - dropsAtStart));
+    std::printf("minute=%d rss_mb=%.1f lat_p99_ms=%.2f received=%llu lost=%llu\n", minute, rss, p99,
+                Ull(counted()), Ull(UdpSocketDrops(port) - dropsAtStart));
     std::fflush(stdout);
   }
   sender.join();
@@ -124,8 +127,8 @@ int main(int argc, char** argv) {
       },
       60s);
   const std::uint64_t lost = sent.load() > counted() ? sent.load() - counted() : 0;
-  std::printf("soak minutes=%d rss_growth_mb=%.1f lat_p99_ms_max=%.2f lost=%llu\n",
-              options.minutes, ResidentMemoryMb() - rssAfterFirst, worstP99, Ull(lost));
+  std::printf("soak minutes=%d rss_growth_mb=%.1f lat_p99_ms_max=%.2f lost=%llu\n", options.minutes,
+              ResidentMemoryMb() - rssAfterFirst, worstP99, Ull(lost));
   window.IdSyslogServer->SetActive(false);
   return 0;
 }

@@ -1,8 +1,8 @@
 // Received datagrams as rows of the window's list: texts, limit, clearing, tips.
-#include <algorithm>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <algorithm>
 #include <ctime>
 
 #include "DateTime.h"

@@ -169,20 +169,22 @@ TEST_F(SyslogListViewTest, ScreenReadersReadTheListAndItsCells) {
 TEST(SyslogRowDelegateTest, ShowsControlCharactersAsSpacesOnOneLine) {
   EXPECT_EQ(TSyslogRowDelegate::OneLine(QString::fromUtf16(u"a\tb\r\nc\0d\x7F\u00e4", 10)),
             QStringLiteral(u"a b  c d ä"));
+  EXPECT_EQ(TSyslogRowDelegate::OneLine(QStringLiteral(u"a\u2028b\u2029c")),
+            QStringLiteral("a b c"));
 }
 
-// The right end of what was painted in `area` other than its background
-// (the colour of its bottom-right pixel); -1 when nothing was.
-int InkRightEnd(const QImage& picture, const QRect& area) {
+// The bounds of what was painted in `area` other than its background (the
+// colour of its bottom-right pixel); empty when nothing was.
+QRect InkBounds(const QImage& picture, const QRect& area) {
   const QRect inside = area.intersected(picture.rect());
   const QRgb background = picture.pixel(inside.bottomRight());
-  int right = -1;
+  QRect ink;
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
     for (int x = inside.left(); x <= inside.right(); ++x) {
-      if (picture.pixel(x, y) != background) right = std::max(right, x);
+      if (picture.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
     }
   }
-  return right;
+  return ink;
 }
 
 TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytesOnOneLineEach) {
@@ -191,17 +193,19 @@ TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytesOnOneLineEach) {
   LaidOut();
   const QImage picture = view.viewport()->grab().toImage();
   ASSERT_FALSE(picture.isNull());
+  const int lineHeight = view.fontMetrics().height();
 
-  const QRect first = view.visualRect(model.index(0, 6));
-  const QRect second = view.visualRect(model.index(1, 6));
-  // The text goes on past the zero byte and the line break.
+  const QRect first = InkBounds(picture, view.visualRect(model.index(0, 6)));
+  const QRect second = InkBounds(picture, view.visualRect(model.index(1, 6)));
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(second.isEmpty());
+  // The text goes on past the zero byte and the line break, on one line.
   const int afterNul = view.fontMetrics().horizontalAdvance(QStringLiteral("nul inside"));
-  EXPECT_GT(InkRightEnd(picture, first), first.left() + afterNul);
-  EXPECT_GT(InkRightEnd(picture, second), second.left());
-  // One line per row: the rows keep the height of one line, and nothing is
-  // painted below the last.
-  EXPECT_EQ(second.top(), first.bottom() + 1);
-  EXPECT_LT(first.height(), 2 * view.fontMetrics().height());
-  const QRect belowRows(0, second.bottom() + 1, picture.width(), picture.height());
-  EXPECT_EQ(InkRightEnd(picture, belowRows), -1);
+  EXPECT_GT(first.right(), view.visualRect(model.index(0, 6)).left() + afterNul);
+  EXPECT_LE(first.height(), lineHeight);
+  EXPECT_LE(second.height(), lineHeight);
+  // Nothing is painted below the last row.
+  const int lastRowBottom = view.visualRect(model.index(1, 6)).bottom();
+  EXPECT_TRUE(
+      InkBounds(picture, QRect(0, lastRowBottom + 1, picture.width(), picture.height())).isEmpty());
 }

@@ -52,11 +52,16 @@ std::string HtmlLike(Random& random) {
 
 std::string OneDatagram(Random& random) {
   switch (Below(random, 5)) {
-    case 0: return ValidLine(random);
-    case 1: return RandomBytes(random, Below(random, 9001));
-    case 2: return WithNuls(random);
-    case 3: return EightBit(random);
-    default: return HtmlLike(random);
+    case 0:
+      return ValidLine(random);
+    case 1:
+      return RandomBytes(random, Below(random, 9001));
+    case 2:
+      return WithNuls(random);
+    case 3:
+      return EightBit(random);
+    default:
+      return HtmlLike(random);
   }
 }
 

@@ -48,9 +48,9 @@ int SecondsFromEnvironment() {
 enum class Step { Flow, Toggle, ApplyPort, ApplyLimit, Clear, SaveCsv, SaveText, SaveFull, About };
 
 const char* StepName(Step step) {
-  static const char* const names[] = {"flow",    "toggle Aktiv", "apply port",
-                                      "apply limit", "clear",    "save csv",
-                                      "save text",   "save to a full device", "about"};
+  static const char* const names[] = {
+      "flow",      "toggle Aktiv",          "apply port", "apply limit", "clear", "save csv",
+      "save text", "save to a full device", "about"};
   return names[static_cast<int>(step)];
 }
 
@@ -90,10 +90,10 @@ class ChaosTest : public WindowTest {
     if (list.MaxMsg() > kRowCeiling && list.Model()->RowCount() > kRowCeiling / 2) {
       return Step::ApplyLimit;
     }
-    static const Step weighted[] = {Step::Flow,     Step::Flow,       Step::Flow,     Step::Toggle,
-                                    Step::Toggle,   Step::ApplyPort,  Step::ApplyPort,
-                                    Step::ApplyLimit, Step::Clear,    Step::Clear,    Step::SaveCsv,
-                                    Step::SaveCsv,  Step::SaveText,   Step::SaveFull, Step::About};
+    static const Step weighted[] = {
+        Step::Flow,      Step::Flow,      Step::Flow,       Step::Toggle,   Step::Toggle,
+        Step::ApplyPort, Step::ApplyPort, Step::ApplyLimit, Step::Clear,    Step::Clear,
+        Step::SaveCsv,   Step::SaveCsv,   Step::SaveText,   Step::SaveFull, Step::About};
     return weighted[Below(std::size(weighted))];
   }
 
@@ -104,15 +104,33 @@ class ChaosTest : public WindowTest {
   void Run(Step step) {
     if (step != Step::Flow && step != Step::About && step != Step::Clear) Pause();
     switch (step) {
-      case Step::Flow: QTest::qWait(static_cast<int>(10 + Below(90))); break;
-      case Step::Toggle: window->Action_Active->trigger(); break;
-      case Step::ApplyPort: Apply(PickPort(), window->SE_MaxMsg->Value()); break;
-      case Step::ApplyLimit: Apply(window->SE_Port->Value(), PickLimit()); break;
-      case Step::Clear: Clear(Below(2) == 0); break;
-      case Step::SaveCsv: SaveCsvAndReadBack(); break;
-      case Step::SaveText: Save(QStringLiteral("chaos-text"), 2); break;
-      case Step::SaveFull: SaveToFullDevice(); break;
-      case Step::About: window->MNU_Info->trigger(); break;
+      case Step::Flow:
+        QTest::qWait(static_cast<int>(10 + Below(90)));
+        break;
+      case Step::Toggle:
+        window->Action_Active->trigger();
+        break;
+      case Step::ApplyPort:
+        Apply(PickPort(), window->SE_MaxMsg->Value());
+        break;
+      case Step::ApplyLimit:
+        Apply(window->SE_Port->Value(), PickLimit());
+        break;
+      case Step::Clear:
+        Clear(Below(2) == 0);
+        break;
+      case Step::SaveCsv:
+        SaveCsvAndReadBack();
+        break;
+      case Step::SaveText:
+        Save(QStringLiteral("chaos-text"), 2);
+        break;
+      case Step::SaveFull:
+        SaveToFullDevice();
+        break;
+      case Step::About:
+        window->MNU_Info->trigger();
+        break;
     }
     if (senders->Sent() > 0 && step != Step::Flow && step != Step::About && step != Step::Clear) {
       ExpectEveryDeliveryCounted();
@@ -122,11 +140,16 @@ class ChaosTest : public WindowTest {
 
   int PickPort() {
     switch (Below(5)) {
-      case 0: return FreeUdpPort();
-      case 1: return busy.Port();
-      case 2: return 0;
-      case 3: return FreeUdpPort() + 65536;  // the binding takes the low 16 bits
-      default: return FreeUdpPort() - 65536;
+      case 0:
+        return FreeUdpPort();
+      case 1:
+        return busy.Port();
+      case 2:
+        return 0;
+      case 3:
+        return FreeUdpPort() + 65536;  // the binding takes the low 16 bits
+      default:
+        return FreeUdpPort() - 65536;
     }
   }
 
@@ -182,8 +205,8 @@ class ChaosTest : public WindowTest {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     file.remove();
-    const auto records = ReadRfc4180(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const auto records =
+        ReadRfc4180(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     ASSERT_TRUE(records.has_value()) << "not RFC 4180";
     ASSERT_FALSE(records->empty());
     for (const CsvRecord& record : *records) ASSERT_EQ(record.size(), std::size_t{kColumns});
@@ -233,7 +256,7 @@ class ChaosTest : public WindowTest {
     window->Messages->DrainPending();
     EXPECT_LE(window->Messages->Model()->RowCount(), std::size_t{window->Messages->MaxMsg()});
     EXPECT_EQ(Panel(0), window->IdSyslogServer->Active() ? QStringLiteral("Server aktiv")
-                                                          : QStringLiteral("Server inaktiv"));
+                                                         : QStringLiteral("Server inaktiv"));
   }
 
   QTemporaryDir dir;
@@ -261,8 +284,8 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end && !HasFailure()) {
     const Step step = Pick();
-    SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << steps << ": "
-                                    << StepName(step));
+    SCOPED_TRACE(testing::Message()
+                 << "seed " << seed << ", step " << steps << ": " << StepName(step));
     Run(step);
     CheckInvariants();
     ++steps;
