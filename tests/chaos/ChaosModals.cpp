@@ -44,9 +44,15 @@ QStringList ChaosModals::TakeSeen() {
 
 void ChaosModals::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || !modal->isVisible()) return;
-  ++answered_;
-  Answer(modal);
+  if (modal == nullptr || !modal->isVisible() || modal == pending_) return;
+  // Answered from the event queue, not from this timer's slot: answering may
+  // open the next modal window, whose loop would never see this timer again.
+  pending_ = modal;
+  QTimer::singleShot(0, modal, [this, modal] {
+    pending_ = nullptr;
+    ++answered_;
+    Answer(modal);
+  });
 }
 
 void ChaosModals::Answer(QWidget* modal) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -30,6 +31,7 @@ class ChaosModals : public QObject {
   void Answer(QWidget* modal);
 
   QTimer timer_;
+  QPointer<QWidget> pending_;
   QString savePath_;
   int fileType_ = 0;
   bool clearYes_ = false;
