@@ -160,8 +160,8 @@ class ChaosTest : public WindowTest {
     return limits[Below(std::size(limits))];
   }
 
-  void Apply(int port, int limit) {
-    window->SE_Port->SetValue(port);
+  void Apply(int portValue, int limit) {
+    window->SE_Port->SetValue(portValue);
     window->SE_MaxMsg->SetValue(limit);
     window->SE_PortChange();
     if (window->B_Apply->isEnabled()) window->B_Apply->click();
