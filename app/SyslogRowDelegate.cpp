@@ -31,9 +31,23 @@ void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->restore();
 }
 
+QSize TSyslogRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  cell.text = OneLine(cell.text);
+  const QWidget* widget = cell.widget;
+  const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+  return style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), widget);
+}
+
 QString TSyslogRowDelegate::OneLine(QString text) {
   for (QChar& c : text) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(u' ');
+    // The item views' display text turns a line feed into a line separator.
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator) {
+      c = QChar(u' ');
+    }
   }
   return text;
 }

@@ -15,7 +15,10 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  // The size of the cell's text as one line, so that a line break in a
+  // message does not make the rows higher.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  // The text as one line: control characters become spaces.
+  // The text as one line: control characters and line separators become spaces.
   static QString OneLine(QString text);
 };

@@ -17,7 +17,6 @@
 
 #include "ActionShortcutPriority.h"
 #include "ErrorReport.h"
-#include "Exception.h"
 #include "FocusEnterWatcher.h"
 #include "IdSysLogServer.h"
 #include "MessageBoxes.h"
@@ -43,13 +42,6 @@ constexpr QKeyCombination kClearShortcut = Qt::CTRL | Qt::Key_L;
 void PlaceLabel(QLabel* label, int left, int top) {
   label->move(left, top);
   label->adjustSize();
-}
-
-QString FailureText(const std::exception& failure) {
-  if (const auto* own = dynamic_cast<const Exception*>(&failure)) {
-    return TextFromBytes(own->Message());
-  }
-  return TextFromBytes(failure.what());
 }
 
 }  // namespace
@@ -295,7 +287,7 @@ void TForm_SyslogServer::B_ApplyClick() {
     IdSyslogServer->SetActive(true);
   } catch (const std::exception& failure) {
     ShowErrorBox(this, QStringLiteral("Fehler bei der Übernahme der Daten!") + QChar(u'\r') +
-                           FailureText(failure));
+                           FailureMessage(failure));
   }
   UpdateServerStatus();
   // A negative value wraps: -1 is the largest limit.

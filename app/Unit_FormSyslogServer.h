@@ -42,7 +42,8 @@ class TForm_SyslogServer : public QMainWindow {
   // report before the constructor returns; the window is usable all the same.
   explicit TForm_SyslogServer(int port = DefaultPort, QWidget* parent = nullptr);
   // Switches reception off, waiting for the listener thread, and removes the
-  // views before the list and its queue are destroyed.
+  // views before the list and its queue are destroyed. Never waits for the
+  // host-name lookup.
   ~TForm_SyslogServer() override;
 
   // Sets panel 0 from the receiver's state as read now.
@@ -65,6 +66,12 @@ class TForm_SyslogServer : public QMainWindow {
   void LV_SyslogInfoTip(TSyslogListView* Sender, int Item, QString& InfoTip);
   void IdSyslogServerSyslog(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
                             TIdSocketHandle& ABinding);
+
+  // The rows, MaxMsg, MsgCount and the hand-off from the listener thread.
+  // Declared before the receiver, so it goes after it: members go in reverse
+  // order, and the receiver's destructor ends the listener that fills it, even
+  // when switching off in the window's destructor failed.
+  std::unique_ptr<TMessageList> Messages;
 
   // Components, in the order of the stored layout.
   std::unique_ptr<TIdSyslogServer> IdSyslogServer;
@@ -96,9 +103,6 @@ class TForm_SyslogServer : public QMainWindow {
   QAction* N1 = nullptr;
   QMenu* N2 = nullptr;
   QAction* MNU_Info = nullptr;
-
-  // The rows, MaxMsg, MsgCount and the hand-off from the listener thread.
-  std::unique_ptr<TMessageList> Messages;
 
  protected:
   void changeEvent(QEvent* event) override;

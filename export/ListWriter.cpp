@@ -6,9 +6,7 @@
 #include "CsvField.h"
 #include "PadToWidth.h"
 
-namespace {
-
-void AppendLine(std::string& line, const std::vector<std::string>& fields, TListFormat format) {
+void MakeListLine(std::string& line, const std::vector<std::string>& fields, TListFormat format) {
   line.clear();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (format == TListFormat::Csv) {
@@ -21,17 +19,15 @@ void AppendLine(std::string& line, const std::vector<std::string>& fields, TList
   line.append("\r\n");
 }
 
-}  // namespace
-
 void WriteList(const TListSource& source, TListFormat format, TTextFileWriter& file) {
   std::string line;
-  AppendLine(line, source.Captions(), format);
+  MakeListLine(line, source.Captions(), format);
   file.Write(line);
   std::vector<std::string> fields;
   const std::size_t rows = source.RowCount();
   for (std::size_t row = 0; row < rows; ++row) {
     source.RowFields(row, fields);
-    AppendLine(line, fields, format);
+    MakeListLine(line, fields, format);
     file.Write(line);
   }
 }

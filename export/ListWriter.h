@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "FileType.h"
 #include "ListSource.h"
 #include "TextFileWriter.h"
@@ -14,3 +17,6 @@ inline constexpr std::size_t kFixedFieldWidth = 40;
 // Failures of the file are left in `file` for its Close to report. Raises
 // only what memory allocation raises.
 void WriteList(const TListSource& source, TListFormat format, TTextFileWriter& file);
+
+// Replaces `line` with the line WriteList writes for `fields`, CR LF included.
+void MakeListLine(std::string& line, const std::vector<std::string>& fields, TListFormat format);

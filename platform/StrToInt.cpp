@@ -15,11 +15,11 @@ int HexDigitValue(char c) {
 
 bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Reads the digits after the sign; `magnitude` may reach 2^32 - 1 for hexadecimal.
-bool ReadMagnitude(std::string_view digits, bool hex, std::uint64_t& magnitude) {
+// Reads the digits after the sign, up to `limit`.
+bool ReadMagnitude(std::string_view digits, bool hex, std::uint64_t limit,
+                   std::uint64_t& magnitude) {
   if (digits.empty()) return false;
   const std::uint64_t base = hex ? 16 : 10;
-  const std::uint64_t limit = hex ? 0xFFFFFFFFull : 0x80000000ull;
   magnitude = 0;
   for (char c : digits) {
     const int digit = hex ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
@@ -30,8 +30,8 @@ bool ReadMagnitude(std::string_view digits, bool hex, std::uint64_t& magnitude) 
   return true;
 }
 
-bool StartsHex(std::string_view& rest) {
-  if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
+bool StartsHex(std::string_view& rest, bool bareXIsHex) {
+  if (!rest.empty() && (rest[0] == '$' || (bareXIsHex && (rest[0] == 'x' || rest[0] == 'X')))) {
     rest.remove_prefix(1);
     return true;
   }
@@ -45,6 +45,10 @@ bool StartsHex(std::string_view& rest) {
 }  // namespace
 
 bool TryStrToInt(std::string_view text, int& value) {
+  return TryReadInteger(text, value, IntegerSyntax{});
+}
+
+bool TryReadInteger(std::string_view text, int& value, IntegerSyntax syntax) {
   std::string_view rest = text;
   while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
   bool negative = false;
@@ -52,10 +56,11 @@ bool TryStrToInt(std::string_view text, int& value) {
     negative = rest[0] == '-';
     rest.remove_prefix(1);
   }
-  const bool hex = StartsHex(rest);
+  const bool hex = StartsHex(rest, syntax.BareXIsHex);
+  const bool allBits = hex && syntax.HexUsesAll32Bits;
   std::uint64_t magnitude = 0;
-  if (!ReadMagnitude(rest, hex, magnitude)) return false;
-  if (hex) {
+  if (!ReadMagnitude(rest, hex, allBits ? 0xFFFFFFFFull : 0x80000000ull, magnitude)) return false;
+  if (allBits) {
     const auto bits = static_cast<std::uint32_t>(magnitude);
     const auto asSigned = static_cast<std::int64_t>(static_cast<std::int32_t>(bits));
     value = static_cast<int>(negative ? -asSigned : asSigned);

@@ -6,9 +6,9 @@
 
 TIdSyslogServer::TIdSyslogServer(TComponent* owner) : TIdUDPServer(owner) {
   SetDefaultPort(kSyslogPort);
-  // The default host name of a message is looked up once per process; doing it
-  // here keeps a slow resolver from holding up the first datagram.
-  LocalHostAddress();
+  // The default host name of a message is looked up once per process, in the
+  // background: a hanging resolver must hold up neither the window nor reception.
+  StartLocalHostAddressLookup();
 }
 
 // The listener calls the overridden HandleDatagram, so it must end while this

@@ -7,22 +7,35 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
+enum class Lookup { NotStarted, OnCallingThread, InBackground, Done };
+
 struct HostAddressState {
   std::mutex mutex;
+  std::condition_variable done;
   std::atomic<bool> known{false};
+  Lookup lookup = Lookup::NotStarted;
+  // Tells a lookup that outlived a reset that its answer is no longer wanted.
+  std::uint64_t generation = 0;
   std::string address;
+  const std::string notYetKnown;
   std::function<std::string()> resolver;
 };
 
+// Never destroyed: a background lookup stuck in the resolver may still touch
+// it while the process exits.
 HostAddressState& State() {
-  static HostAddressState state;
-  return state;
+  static HostAddressState* const state = new HostAddressState;
+  return *state;
 }
 
 std::string LookUp(const std::function<std::string()>& resolver) {
@@ -34,17 +47,54 @@ std::string LookUp(const std::function<std::string()>& resolver) {
   }
 }
 
+void Publish(HostAddressState& state, std::uint64_t generation, std::string address) {
+  {
+    std::lock_guard lock(state.mutex);
+    if (generation != state.generation) return;
+    state.address = std::move(address);
+    state.lookup = Lookup::Done;
+    state.known.store(true, std::memory_order_release);
+  }
+  state.done.notify_all();
+}
+
 }  // namespace
+
+void StartLocalHostAddressLookup() {
+  HostAddressState& state = State();
+  std::unique_lock lock(state.mutex);
+  if (state.lookup != Lookup::NotStarted) return;
+  const std::uint64_t generation = state.generation;
+  std::function<std::string()> resolver = state.resolver;
+  state.lookup = Lookup::InBackground;
+  lock.unlock();
+  try {
+    // Detached: nobody waits for it, also not at exit.
+    std::thread([&state, generation, resolver = std::move(resolver)] {
+      Publish(state, generation, LookUp(resolver));
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the first message looks up itself.
+    lock.lock();
+    if (state.generation == generation) state.lookup = Lookup::NotStarted;
+  }
+}
 
 const std::string& LocalHostAddress() {
   HostAddressState& state = State();
   if (state.known.load(std::memory_order_acquire)) return state.address;
-  std::lock_guard lock(state.mutex);
-  if (!state.known.load(std::memory_order_relaxed)) {
-    state.address = LookUp(state.resolver);
-    state.known.store(true, std::memory_order_release);
+  std::unique_lock lock(state.mutex);
+  if (state.lookup == Lookup::InBackground) return state.notYetKnown;
+  if (state.lookup == Lookup::NotStarted) {
+    const std::uint64_t generation = state.generation;
+    const std::function<std::string()> resolver = state.resolver;
+    state.lookup = Lookup::OnCallingThread;
+    lock.unlock();
+    Publish(state, generation, LookUp(resolver));
+    lock.lock();
   }
-  return state.address;
+  state.done.wait(lock, [&] { return state.lookup != Lookup::OnCallingThread; });
+  return state.lookup == Lookup::Done ? state.address : state.notYetKnown;
 }
 
 std::string ResolveLocalHostAddress() {
@@ -66,8 +116,14 @@ std::string ResolveLocalHostAddress() {
 
 void ResetLocalHostAddress(std::function<std::string()> resolver) {
   HostAddressState& state = State();
-  std::lock_guard lock(state.mutex);
-  state.resolver = std::move(resolver);
-  state.address.clear();
-  state.known.store(false, std::memory_order_release);
+  {
+    std::lock_guard lock(state.mutex);
+    state.resolver = std::move(resolver);
+    state.address.clear();
+    state.known.store(false, std::memory_order_release);
+    state.lookup = Lookup::NotStarted;
+    ++state.generation;
+  }
+  // Callers waiting for a dropped lookup get the empty default.
+  state.done.notify_all();
 }

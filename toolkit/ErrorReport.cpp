@@ -24,13 +24,14 @@ void ShowErrorReport(const QString& message) {
   box.exec();
 }
 
-void ShowErrorReport(const std::exception& e) {
+QString FailureMessage(const std::exception& e) {
   if (const auto* failure = dynamic_cast<const Exception*>(&e)) {
-    ShowErrorReport(TextFromBytes(failure->Message()));
-  } else {
-    ShowErrorReport(TextFromBytes(e.what()));
+    return TextFromBytes(failure->Message());
   }
+  return TextFromBytes(e.what());
 }
+
+void ShowErrorReport(const std::exception& e) { ShowErrorReport(FailureMessage(e)); }
 
 void ReportCurrentException() {
   try {

@@ -16,9 +16,11 @@
 // ".", "!", ")" or a space stays as it is, one ending in a letter or digit gets ".".
 QString ErrorReportText(const QString& message);
 
+// The message of a failure: of a platform Exception its byte string
+// (Message(), read with TextFromBytes); of any other std::exception, what().
+QString FailureMessage(const std::exception& e);
+
 // Shows the report and returns when it is closed. Main thread only.
-// The message of a platform Exception is its byte string (Message(), read with
-// TextFromBytes); of any other std::exception, what().
 void ShowErrorReport(const std::exception& e);
 void ShowErrorReport(const QString& message);
 

@@ -5,52 +5,22 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <climits>
+#include <string_view>
+
+#include "StrToInt.h"
 
 namespace {
 
-int DigitValue(QChar c, int base) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (base == 16 && u >= u'a' && u <= u'f') return u - u'a' + 10;
-  if (base == 16 && u >= u'A' && u <= u'F') return u - u'A' + 10;
-  return -1;
-}
+// The box's numbers: hexadecimal after "$" or "0x" only, and every number
+// within the signed 32-bit range.
+constexpr IntegerSyntax kSpinEditSyntax{.BareXIsHex = false, .HexUsesAll32Bits = false};
 
-// Reads "$" or "0x" and moves `i` past it; tells whether the number is hexadecimal.
-bool SkipHexPrefix(QStringView text, qsizetype& i) {
-  if (i < text.size() && text[i] == u'$') {
-    ++i;
-    return true;
-  }
-  if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-    i += 2;
-    return true;
-  }
-  return false;
-}
-
-// The whole text as a signed 32-bit number, or false.
-bool TryReadWholeNumber(QStringView text, int& value) {
-  qsizetype i = 0;
-  while (i < text.size() && text[i] == u' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  const int base = SkipHexPrefix(text, i) ? 16 : 10;
-  if (i == text.size()) return false;
-  long long magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const int digit = DigitValue(text[i], base);
-    if (digit < 0) return false;
-    magnitude = magnitude * base + digit;
-    if (magnitude > -static_cast<long long>(INT_MIN)) return false;
-  }
-  const long long number = negative ? -magnitude : magnitude;
-  if (number > INT_MAX) return false;
-  value = static_cast<int>(number);
-  return true;
+// The whole text as a number, or false. Characters beyond Latin-1 become "?",
+// which no number holds.
+bool TryReadWholeNumber(const QString& text, int& value) {
+  const QByteArray bytes = text.toLatin1();
+  return TryReadInteger(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                        value, kSpinEditSyntax);
 }
 
 bool IsControlCharacter(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }

@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 #include "IdSysLogServer.h"
 #include "MessageList.h"
@@ -43,6 +44,20 @@ class ConfigPageTest : public WindowTest {
     ASSERT_TRUE(WaitForCount(static_cast<std::uint32_t>(count)));
   }
   QString PortText(int offset = 0) const { return QString::number(port + offset); }
+  // Applies a free port, written in the port box as the port plus `offset`.
+  // A test running beside this one may take the port before Apply binds it;
+  // then the error is answered and another port is tried. Gives the port.
+  int ApplyFreePort(int offset = 0) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const int free = FreeUdpPort();
+      SetBoxes(QString::number(free + offset), QStringLiteral("1000"));
+      ModalAnswer bindFailure(ModalAnswer::ClickButton(QStringLiteral("OK")));
+      Apply();
+      if (!bindFailure.Answered()) return free;
+    }
+    ADD_FAILURE() << "no free port could be applied";
+    return 0;
+  }
 };
 
 TEST_F(ConfigPageTest, ApplyButtonIsEnabledWhileABoxDiffersFromTheSettings) {
@@ -103,9 +118,7 @@ TEST_F(ConfigPageTest, ApplyWithOnlyTheLimitChangedKeepsTheNewestRows) {
 
 TEST_F(ConfigPageTest, ApplyMovesReceptionToTheNewPort) {
   Open();
-  const int newPort = FreeUdpPort();
-  SetBoxes(QString::number(newPort), QStringLiteral("1000"));
-  Apply();
+  const int newPort = ApplyFreePort();
   EXPECT_EQ(BoundPort(), newPort);
   EXPECT_TRUE(UdpPortIsFree(port));
   port = newPort;
@@ -156,19 +169,20 @@ TEST_F(ConfigPageTest, ApplyWhileAktivIsUncheckedSwitchesOnAndKeepsTheCheckMarkO
 
 TEST_F(ConfigPageTest, PortBoxesThatReadAsAnotherPortReenableTheButtonOnEntering) {
   Open();
-  const int free = FreeUdpPort();
-  struct Case {
-    QString text;
-    int boundPort;  // 0: any port the system chooses
-  };
-  const Case cases[] = {{QStringLiteral("abc"), 0}, {QString::number(free + 65536), free}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text.toStdString());
-    SetBoxes(c.text, QStringLiteral("1000"));
-    Apply();
+  // Not a number reads as 0, any port the system chooses; beyond 65535 the
+  // low 16 bits count.
+  const std::function<int()> applies[] = {[this] {
+                                            SetBoxes(QStringLiteral("abc"), QStringLiteral("1000"));
+                                            Apply();
+                                            return 0;
+                                          },
+                                          [this] { return ApplyFreePort(65536); }};
+  for (const auto& apply : applies) {
+    const int boundPort = apply();
+    SCOPED_TRACE(boundPort);
     EXPECT_TRUE(window->IdSyslogServer->Active());
-    if (c.boundPort != 0) {
-      EXPECT_EQ(BoundPort(), c.boundPort);
+    if (boundPort != 0) {
+      EXPECT_EQ(BoundPort(), boundPort);
     }
     EXPECT_NE(BoundPort(), 0);
     EXPECT_FALSE(window->B_Apply->isEnabled());

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <algorithm>
 #include <ctime>
 
 #include "DateTime.h"
@@ -61,8 +62,14 @@ TEST_F(ReceivedMessagesTest, MessageStampedAtMidnightShowsItsDateAlone) {
 
 TEST_F(ReceivedMessagesTest, TheThousandAndFirstMessagePushesOutTheFirst) {
   Open();
-  for (int i = 1; i <= 1001; ++i) Send("<13>m" + std::to_string(i));
-  ASSERT_TRUE(WaitForCount(1001));
+  // In bursts that the socket's default receive buffer holds (an ordinary
+  // user cannot enlarge it), each received before the next is sent.
+  constexpr int kBurst = 50;
+  for (int first = 1; first <= 1001; first += kBurst) {
+    const int last = std::min(first + kBurst - 1, 1001);
+    for (int i = first; i <= last; ++i) Send("<13>m" + std::to_string(i));
+    ASSERT_TRUE(WaitForCount(static_cast<std::uint32_t>(last)));
+  }
   ASSERT_EQ(RowCount(), 1000);
   EXPECT_EQ(Cell(0, 6), QStringLiteral("m2"));
   EXPECT_EQ(Cell(1, 6), QStringLiteral("m3"));

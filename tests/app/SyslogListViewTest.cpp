@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QToolTip>
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -168,12 +169,43 @@ TEST_F(SyslogListViewTest, ScreenReadersReadTheListAndItsCells) {
 TEST(SyslogRowDelegateTest, ShowsControlCharactersAsSpacesOnOneLine) {
   EXPECT_EQ(TSyslogRowDelegate::OneLine(QString::fromUtf16(u"a\tb\r\nc\0d\x7F\u00e4", 10)),
             QStringLiteral(u"a b  c d ä"));
+  EXPECT_EQ(TSyslogRowDelegate::OneLine(QStringLiteral(u"a\u2028b\u2029c")),
+            QStringLiteral("a b c"));
 }
 
-TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytes) {
+// The bounds of what was painted in `area` other than its background (the
+// colour of its bottom-right pixel); empty when nothing was.
+QRect InkBounds(const QImage& picture, const QRect& area) {
+  const QRect inside = area.intersected(picture.rect());
+  const QRgb background = picture.pixel(inside.bottomRight());
+  QRect ink;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (picture.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
+TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytesOnOneLineEach) {
   Append(std::string("nul\0inside\r\nand \xFF\xFE invalid", 26));
   Append(std::string(5000, 'w'));
   LaidOut();
-  const QImage picture = view.grab().toImage();
-  EXPECT_FALSE(picture.isNull());
+  const QImage picture = view.viewport()->grab().toImage();
+  ASSERT_FALSE(picture.isNull());
+  const int lineHeight = view.fontMetrics().height();
+
+  const QRect first = InkBounds(picture, view.visualRect(model.index(0, 6)));
+  const QRect second = InkBounds(picture, view.visualRect(model.index(1, 6)));
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(second.isEmpty());
+  // The text goes on past the zero byte and the line break, on one line.
+  const int afterNul = view.fontMetrics().horizontalAdvance(QStringLiteral("nul inside"));
+  EXPECT_GT(first.right(), view.visualRect(model.index(0, 6)).left() + afterNul);
+  EXPECT_LE(first.height(), lineHeight);
+  EXPECT_LE(second.height(), lineHeight);
+  // Nothing is painted below the last row.
+  const int lastRowBottom = view.visualRect(model.index(1, 6)).bottom();
+  EXPECT_TRUE(
+      InkBounds(picture, QRect(0, lastRowBottom + 1, picture.width(), picture.height())).isEmpty());
 }

@@ -44,6 +44,31 @@ TEST(StrToIntTest, RefusesWhatIsNotAWholeNumber) {
   }
 }
 
+// The spin box's numbers: no bare "x", and hexadecimal within the signed range.
+TEST(StrToIntTest, SyntaxWithoutBareXAndWithSignedHexadecimal) {
+  constexpr IntegerSyntax kSigned{.BareXIsHex = false, .HexUsesAll32Bits = false};
+  struct Case {
+    const char* text;
+    bool read;
+    int value;
+  } const cases[] = {{"$7FFFFFFF", true, 2147483647},
+                     {"-$80000000", true, -2147483647 - 1},
+                     {"0x10", true, 16},
+                     {"-12", true, -12},
+                     {"$80000000", false, 0},
+                     {"$FFFFFFFF", false, 0},
+                     {"x10", false, 0},
+                     {"X10", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int value = 0;
+    EXPECT_EQ(TryReadInteger(c.text, value, kSigned), c.read);
+    if (c.read) {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+}
+
 TEST(StrToIntTest, TrimRemovesSpacesAndControlBytesAtBothEnds) {
   EXPECT_EQ(Trim(std::string("\t \x01 a b\r\n\0", 10)), "a b");
   EXPECT_EQ(Trim("   "), "");

@@ -1,0 +1,66 @@
+// libFuzzer target: any datagram becomes a row of seven texts; its CSV line
+// must read back (RFC 4180) as exactly those seven texts, and its fixed-width
+// line must hold every field whole at its place, padded to 40 bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "IdSysLogMessage.h"
+#include "ListWriter.h"
+#include "LocalHostAddress.h"
+#include "Rfc4180Reader.h"
+#include "SyslogRow.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckCsvRoundTrip(const std::vector<std::string>& fields) {
+  std::string line;
+  MakeListLine(line, fields, TListFormat::Csv);
+  const auto records = ReadRfc4180(line);
+  Check(records.has_value());
+  Check(records->size() == 1);
+  Check(records->front() == fields);
+}
+
+// Fields shorter than the width start at multiples of 40; a longer one is
+// never cut and pushes the rest along.
+void CheckFixedWidth(const std::vector<std::string>& fields) {
+  std::string line;
+  MakeListLine(line, fields, TListFormat::FixedWidth);
+  std::size_t at = 0;
+  for (const std::string& field : fields) {
+    Check(line.compare(at, field.size(), field) == 0);
+    const std::size_t width = field.size() < kFixedFieldWidth ? kFixedFieldWidth : field.size();
+    Check(line.find_first_not_of(' ', at + field.size()) >= at + width);
+    at += width;
+  }
+  Check(line.size() == at + 2 && line.compare(at, 2, "\r\n") == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Keep the fuzzer off the network: the default host name never matters here.
+  ResetLocalHostAddress([] { return std::string("127.0.0.1"); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TMemoryStream stream;
+  stream.Write(data, size);
+  stream.SetPosition(0);
+  TIdSysLogMessage message(nullptr);
+  message.ReadDatagram(stream, static_cast<std::int64_t>(size), "192.0.2.1");
+
+  const TSyslogRow row = MakeSyslogRow(message, 45000.5, RegionalFormats{});
+  const std::vector<std::string> fields(row.Texts.begin(), row.Texts.end());
+  CheckCsvRoundTrip(fields);
+  CheckFixedWidth(fields);
+  return 0;
+}

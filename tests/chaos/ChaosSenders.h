@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Threads that send a mix of datagrams to 127.0.0.1 at full speed: valid
+// RFC 3164 lines, random bytes of 0 to 9,000 bytes, NULs, 8-bit bytes and
+// text that looks like HTML. Each thread draws from its own pool, made from
+// `seed`, so a run can be replayed.
+class ChaosSenders {
+ public:
+  ChaosSenders(std::uint64_t seed, int threads);
+  ~ChaosSenders();
+  ChaosSenders(const ChaosSenders&) = delete;
+  ChaosSenders& operator=(const ChaosSenders&) = delete;
+
+  // The port to send to; 0 pauses sending (a port we no longer hold may be
+  // someone else's by now).
+  void SetTarget(int port) { target_.store(port); }
+  std::uint64_t Sent() const { return sent_.load(); }
+
+ private:
+  void Run(std::vector<std::string> pool);
+
+  std::atomic<int> target_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> sent_{0};
+  std::vector<std::thread> threads_;
+};
+
+// The pool one sender draws from.
+std::vector<std::string> MakeChaosDatagrams(std::uint64_t seed, std::size_t count);
