@@ -18,6 +18,10 @@ void TMessageList::Enqueue(TSyslogRow&& row) { WakeUpWhen(pending_.Push(row)); }
 
 void TMessageList::Enqueue(const TIdSysLogMessage& message) { WakeUpWhen(producer_.Push(message)); }
 
+void TMessageList::AddToBatch(const TIdSysLogMessage& message) { producer_.Add(message); }
+
+void TMessageList::EndBatch() { WakeUpWhen(producer_.Flush()); }
+
 void TMessageList::WakeUpWhen(bool queueWasEmpty) {
   if (queueWasEmpty) {
     QMetaObject::invokeMethod(this, &TMessageList::WakeUp, Qt::QueuedConnection);

@@ -18,7 +18,8 @@ class TIdSysLogMessage;
 // The bounded message list with its hand-off from the listener thread: the
 // rows (Model()), the row limit MaxMsg and the message counter MsgCount.
 //
-// Threads: Enqueue may be called from any thread, one thread at a time;
+// Threads: Enqueue, AddToBatch and EndBatch may be called from any thread, one
+// thread at a time;
 // everything else runs on the thread that owns this object (the main thread).
 // The listener must be stopped before this object is destroyed.
 class TMessageList : public QObject {
@@ -44,6 +45,14 @@ class TMessageList : public QObject {
   // The same with the row of `message`, received now (MakeSyslogRow), made in
   // storage that is used again: allocates nothing once warmed up.
   void Enqueue(const TIdSysLogMessage& message);
+  // Any thread, the one that calls Enqueue, which it is used instead of. Adds
+  // the row of `message`, received now, to the batch in hand; the main thread
+  // sees it only after EndBatch. Allocates nothing once warmed up.
+  void AddToBatch(const TIdSysLogMessage& message);
+  // Queues the batch's rows under one lock and, when the queue was empty,
+  // posts one wake-up as Enqueue does. The caller ends every batch it began,
+  // before this object goes.
+  void EndBatch();
 
   // Main thread. Appends every queued row in order under one update of the
   // views, trimmed to MaxMsg, counts each row (also those that the queue's

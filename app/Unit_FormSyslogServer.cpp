@@ -111,6 +111,8 @@ void TForm_SyslogServer::CreateReceiver(int port) {
       [this](TComponent* Sender, TIdSysLogMessage& ASysLogMessage, TIdSocketHandle& ABinding) {
         IdSyslogServerSyslog(Sender, ASysLogMessage, ABinding);
       });
+  // The rows of a batch of datagrams go to the window under one lock and wake it once.
+  IdSyslogServer->SetOnSyslogBatchEnd([this](TComponent*) { Messages->EndBatch(); });
 }
 
 void TForm_SyslogServer::CreateSyslogPage() {
@@ -307,5 +309,5 @@ void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item,
 void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,
                                               TIdSysLogMessage& ASysLogMessage,
                                               TIdSocketHandle& /*ABinding*/) {
-  Messages->Enqueue(ASysLogMessage);
+  Messages->AddToBatch(ASysLogMessage);
 }

@@ -60,8 +60,8 @@ class TForm_SyslogServer : public QMainWindow {
   void TS_ConfigEnter();
   void SE_PortChange();
   void B_ApplyClick();
-  // Listener thread: queues the message's row for the main thread and
-  // returns at once; never waits for the main thread, never touches a widget.
+  // Listener thread: adds the message's row to the batch that the receiver's
+  // batch end queues for the main thread; never waits for it, never touches a widget.
   // The tip of row `Item` of LV_Syslog: its message text (the sixth sub-item).
   void LV_SyslogInfoTip(TSyslogListView* Sender, int Item, QString& InfoTip);
   void IdSyslogServerSyslog(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,

@@ -1,5 +1,6 @@
 #include "PendingRows.h"
 
+#include <algorithm>
 #include <utility>
 
 bool TPendingRows::Push(TSyslogRow& row) {
@@ -7,21 +8,52 @@ bool TPendingRows::Push(TSyslogRow& row) {
   const std::lock_guard lock(mutex_);
   const bool wasEmpty = queued_.Empty();
   queued_.LastReceived = row.Received;
-  TRowRing& rows = queued_.Rows;
-  // More than one leaves only after the limit was lowered.
-  if (!rows.empty() && rows.size() >= limit) {
-    const std::size_t leaving = rows.size() - (limit == 0 ? 0 : limit - 1);
-    rows.PopFront(leaving);
-    queued_.Dropped += static_cast<std::uint32_t>(leaving);
-  }
   if (limit == 0) {
+    MakeRoom(0, limit);
     ++queued_.Dropped;
     return wasEmpty;
   }
-  TSyslogRow& slot = rows.PushBack();
+  MakeRoom(1, limit);
+  SwapIntoNewSlot(row);
+  return wasEmpty;
+}
+
+bool TPendingRows::Push(TRowRing& rows) {
+  if (rows.empty()) return false;
+  const std::uint32_t limit = Limit();
+  const std::lock_guard lock(mutex_);
+  const bool wasEmpty = queued_.Empty();
+  queued_.LastReceived = rows.back().Received;
+  // Rows that the bound would push out again at once are only counted.
+  const std::size_t kept = std::min<std::size_t>(rows.size(), limit);
+  const std::size_t skipped = rows.size() - kept;
+  queued_.Dropped += static_cast<std::uint32_t>(skipped);
+  MakeRoom(kept, limit);
+  std::size_t done = skipped;
+  try {
+    for (; done < rows.size(); ++done) SwapIntoNewSlot(rows[done]);
+  } catch (...) {
+    rows.PopFront(done);
+    throw;
+  }
+  rows.Clear();
+  return wasEmpty;
+}
+
+void TPendingRows::MakeRoom(std::size_t incoming, std::uint32_t limit) {
+  TRowRing& rows = queued_.Rows;
+  // More than `incoming` leave only after the limit was lowered.
+  const std::size_t total = rows.size() + incoming;
+  if (total <= limit) return;
+  const std::size_t leaving = std::min(rows.size(), total - limit);
+  rows.PopFront(leaving);
+  queued_.Dropped += static_cast<std::uint32_t>(leaving);
+}
+
+void TPendingRows::SwapIntoNewSlot(TSyslogRow& row) {
+  TSyslogRow& slot = queued_.Rows.PushBack();
   slot.Texts.swap(row.Texts);
   std::swap(slot.Received, row.Received);
-  return wasEmpty;
 }
 
 void TPendingRows::Take(Taken& taken) {

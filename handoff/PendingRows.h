@@ -40,6 +40,12 @@ class TPendingRows {
   // wakes the main thread once.
   bool Push(TSyslogRow& row);
   bool Push(TSyslogRow&& row) { return Push(row); }
+  // The same for every row of `rows`, oldest first, under one lock: the queue
+  // ends as after one Push per row, and `rows` empty, its slots holding texts
+  // of the queue's slots in exchange. When a new slot cannot be made, the rows
+  // not yet queued stay in `rows` and the failure propagates. Nothing to push:
+  // false.
+  bool Push(TRowRing& rows);
 
   // Main thread. Takes everything queued so far into `taken`, whose former
   // rows go back to the queue as storage; the queue is empty afterwards.
@@ -52,6 +58,10 @@ class TPendingRows {
   void SetLimit(std::uint32_t limit) { limit_.store(limit, std::memory_order_relaxed); }
 
  private:
+  // Drops the oldest queued rows so that `incoming` more keep to `limit`.
+  void MakeRoom(std::size_t incoming, std::uint32_t limit);
+  void SwapIntoNewSlot(TSyslogRow& row);
+
   std::mutex mutex_;
   Taken queued_;
   std::atomic<std::uint32_t> limit_;

@@ -26,6 +26,8 @@ class TRowRing {
   // earlier row, with that row's texts still in it, or a new empty row when
   // every slot is in use.
   TSyslogRow& PushBack();
+  // Removes the newest row; its slot keeps its texts. Not when empty.
+  void PopBack() { --size_; }
   // Removes the `count` oldest rows (all when there are fewer).
   void PopFront(std::size_t count);
   void Clear();

@@ -26,6 +26,10 @@ void TIdSyslogServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) 
   RaiseSyslogEvent(message_.get(), ABinding);
 }
 
+void TIdSyslogServer::DatagramsDelivered() {
+  if (onSyslogBatchEnd_) onSyslogBatchEnd_(this);
+}
+
 void TIdSyslogServer::StopReceiving() {
   TIdUDPServer::StopReceiving();
   // The listener has ended: nothing uses the message any more.

@@ -11,6 +11,10 @@
 using TOnSyslogEvent = std::function<void(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
                                           TIdSocketHandle& ABinding)>;
 
+// Raised after the messages of one batch of datagrams (at most 64) were raised
+// with OnSyslog, on the same thread and after them.
+using TSyslogBatchEndEvent = std::function<void(TComponent* Sender)>;
+
 // The syslog receiver: a UDP server on the syslog port that turns every
 // datagram into a TIdSysLogMessage and raises OnSyslog with it. A datagram
 // whose handling fails anywhere is dropped without a word. Threads as for
@@ -25,6 +29,10 @@ class TIdSyslogServer : public TIdUDPServer {
 
   const TOnSyslogEvent& OnSyslog() const { return onSyslog_; }
   void SetOnSyslog(TOnSyslogEvent handler) { onSyslog_ = std::move(handler); }
+  // Lets an OnSyslog handler gather its work and pass it on once per batch.
+  // A failure of the handler counts as one HandlingFailed of the binding.
+  const TSyslogBatchEndEvent& OnSyslogBatchEnd() const { return onSyslogBatchEnd_; }
+  void SetOnSyslogBatchEnd(TSyslogBatchEndEvent handler) { onSyslogBatchEnd_ = std::move(handler); }
 
  protected:
   const char* ClassName() const override { return "TIdSyslogServer"; }
@@ -33,6 +41,8 @@ class TIdSyslogServer : public TIdUDPServer {
   // a new one and read from the whole datagram (from the stream's current
   // position) with the binding's SenderIP, then RaiseSyslogEvent.
   void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) override;
+  // Raises OnSyslogBatchEnd when it is assigned.
+  void DatagramsDelivered() override;
   // Switches off, then destroys the message.
   void StopReceiving() override;
   // Calls OnSyslog when it is assigned and the message is present.
@@ -40,6 +50,7 @@ class TIdSyslogServer : public TIdUDPServer {
 
  private:
   TOnSyslogEvent onSyslog_;
+  TSyslogBatchEndEvent onSyslogBatchEnd_;
   // One message for every datagram while active, made at the first one: reset
   // and read again rather than made anew, so that a datagram allocates nothing.
   std::unique_ptr<TIdSysLogMessage> message_;

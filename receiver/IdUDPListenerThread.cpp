@@ -88,11 +88,25 @@ void TIdUDPListenerThread::Pass() {
 void TIdUDPListenerThread::Drain(TIdSocketHandle& binding) {
   for (;;) {
     const std::size_t count = batch_.Receive(binding.Handle());
-    for (std::size_t i = 0; i < count; ++i) {
-      if (StopRequested() || !HandOver(binding, i)) return;
-    }
     // A short batch means the socket held no more.
-    if (count < TDatagramBatch::kSlots) return;
+    if (!HandOverAll(binding, count) || count < TDatagramBatch::kSlots) return;
+  }
+}
+
+bool TIdUDPListenerThread::HandOverAll(TIdSocketHandle& binding, std::size_t count) {
+  std::size_t handed = 0;
+  while (handed < count && !StopRequested() && HandOver(binding, handed)) ++handed;
+  // Also after a cut-short batch, so that nothing stays gathered behind it.
+  if (handed > 0) EndDelivery(binding);
+  return handed == count;
+}
+
+void TIdUDPListenerThread::EndDelivery(TIdSocketHandle& binding) {
+  try {
+    server_.EndDelivery();
+  } catch (...) {
+    // Counted like a datagram's failure: the binding's losses show it.
+    binding.Losses().AddHandlingFailed();
   }
 }
 

@@ -15,7 +15,8 @@ class TIdSocketHandle;
 
 // The thread of an active UDP server: waits on all bindings at most
 // WaitTimeoutMs() at a time and drains every readable socket in batches of up
-// to 64 datagrams, handing each datagram to the server in arrival order. Every
+// to 64 datagrams, handing each datagram to the server in arrival order and
+// telling the server when a batch's datagrams were handed over. Every
 // failure of one datagram is counted in its binding's losses and discarded; a
 // failure that escapes a pass ends the thread.
 //
@@ -57,6 +58,10 @@ class TIdUDPListenerThread {
   void Run() noexcept;
   void Pass();
   void Drain(TIdSocketHandle& binding);
+  // Hands over the `count` datagrams of one receive, then ends the delivery.
+  // False when a stop or a shut-down socket cut them short.
+  bool HandOverAll(TIdSocketHandle& binding, std::size_t count);
+  void EndDelivery(TIdSocketHandle& binding);
   // False when the socket turned out to be shut down.
   bool HandOver(TIdSocketHandle& binding, std::size_t index);
 

@@ -3,6 +3,21 @@
 #include "IdUDPListenerThread.h"
 #include "MainThreadQueue.h"
 
+namespace {
+
+// A template, so that the listener's own thread calls `work` without wrapping
+// it in a std::function, which would allocate for every datagram.
+template <typename Work>
+void RunWhereHandlersRun(bool threadedEvent, const Work& work) {
+  if (threadedEvent) {
+    work();
+  } else {
+    MainThreadQueue::Instance().RunAndWait(work);
+  }
+}
+
+}  // namespace
+
 TIdUDPServer::TIdUDPServer(TComponent* owner) : TIdUDPBase(owner) {}
 
 TIdUDPServer::~TIdUDPServer() { SetActive(false); }
@@ -77,13 +92,12 @@ void TIdUDPServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) {
 }
 
 void TIdUDPServer::DeliverDatagram(TStream& data, TIdSocketHandle& binding) {
-  auto deliver = [this, &data, &binding] {
+  RunWhereHandlersRun(ThreadedEvent(), [this, &data, &binding] {
     receivingBinding_.store(&binding, std::memory_order_release);
     HandleDatagram(data, binding);
-  };
-  if (ThreadedEvent()) {
-    deliver();
-  } else {
-    MainThreadQueue::Instance().RunAndWait(deliver);
-  }
+  });
+}
+
+void TIdUDPServer::EndDelivery() {
+  RunWhereHandlersRun(ThreadedEvent(), [this] { DatagramsDelivered(); });
 }

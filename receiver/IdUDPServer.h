@@ -69,11 +69,19 @@ class TIdUDPServer : public TIdUDPBase {
 
   // Once per datagram, on the delivering thread. Raises OnUDPRead.
   virtual void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding);
+  // After the datagrams of one receive (at most 64) were handed to
+  // HandleDatagram, also when a stop cut them short: on the thread and in the
+  // order of HandleDatagram, so work gathered per datagram can be passed on
+  // at once. A failure counts as one HandlingFailed of the binding. Does
+  // nothing here.
+  virtual void DatagramsDelivered() {}
 
  private:
   friend class TIdUDPListenerThread;
   // Listener thread: runs HandleDatagram on the thread ThreadedEvent names.
   void DeliverDatagram(TStream& data, TIdSocketHandle& binding);
+  // Listener thread: runs DatagramsDelivered where DeliverDatagram runs handlers.
+  void EndDelivery();
   void OpenBindings();
   void CloseBindings() noexcept;
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "DateTime.h"
+#include "IdSysLogMessage.h"
 #include "MessageList.h"
 #include "PendingRows.h"
 #include "SyslogListModel.h"
@@ -270,4 +271,23 @@ TEST_F(MessageListTest, FloodFromAnotherThreadIsCountedInOrderAndBounded) {
   }
   EXPECT_LT(panels.count(), static_cast<int>(kRows));  // wake-ups were coalesced
   EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 50000"));
+}
+
+// The listener's batch path: its rows reach the list only with EndBatch, and
+// then together, in one update of the list and the panels.
+TEST_F(MessageListTest, ABatchFromAnotherThreadArrivesWholeAtItsEnd) {
+  std::thread listener([&] {
+    TIdSysLogMessage message(nullptr);
+    for (const char* text : {"1", "2", "3"}) {
+      message.Msg().SetText(text);
+      list.AddToBatch(message);
+    }
+  });
+  listener.join();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.MsgCount(), 0u);
+  std::thread([&] { list.EndBatch(); }).join();
+  ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 3; }));
+  EXPECT_EQ(MessageTexts(*list.Model()), (std::deque<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(panels.count(), 1);
 }

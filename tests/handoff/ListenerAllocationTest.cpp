@@ -69,7 +69,8 @@ std::string Datagram(std::uint64_t n) {
 }
 
 // The receiver on 127.0.0.1 with the listener's end of the hand-off in its
-// OnSyslog, and the main thread's end as the window drains it.
+// OnSyslog and OnSyslogBatchEnd, and the main thread's end as the window
+// drains it.
 class ListenerAllocationTest : public ::testing::Test {
  protected:
   ListenerAllocationTest() {
@@ -79,9 +80,14 @@ class ListenerAllocationTest : public ::testing::Test {
     local.SetPort(0);
     server.SetOnSyslog([this](TComponent*, TIdSysLogMessage& message, TIdSocketHandle&) {
       onListenerThread = true;
-      producer.Push(message);
+      producer.Add(message);
+      ++gathered;
+    });
+    server.SetOnSyslogBatchEnd([this](TComponent*) {
+      producer.Flush();
       const std::lock_guard lock(mutex);
-      ++handled;
+      handled += gathered;
+      gathered = 0;
       changed.notify_all();
     });
     server.SetActive(true);
@@ -120,7 +126,8 @@ class ListenerAllocationTest : public ::testing::Test {
   std::uint64_t next = 0;
   std::mutex mutex;
   std::condition_variable changed;
-  std::uint64_t handled = 0;
+  std::uint64_t handled = 0;   // rows flushed
+  std::uint64_t gathered = 0;  // listener thread only
   UdpSender sender;
   TIdSyslogServer server{nullptr};
 };

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "RowRing.h"
 
 namespace {
 
@@ -72,6 +75,78 @@ TEST(PendingRowsHandOffTest, AThreadedProducerLosesNothingKeepsOrderAndTheBound)
   EXPECT_EQ(expected, kRows);
   pending.Take(taken);
   EXPECT_TRUE(taken.Empty());
+}
+
+struct BatchCase {
+  std::uint64_t queued;  // rows 0.. pushed one by one before the batch
+  std::uint64_t batch;   // the rows after them, pushed as one batch
+  std::uint32_t limit;
+};
+
+// What a batch leaves in the queue must be what its rows pushed one by one
+// leave: the same rows kept, the same count dropped, the newest time.
+TEST(PendingRowsBatchTest, ABatchEndsAsItsRowsPushedOneByOne) {
+  const BatchCase cases[] = {
+      {0, 3, 10}, {5, 3, 10},  {8, 5, 10}, {0, 15, 10}, {4, 15, 10},
+      {3, 1, 3},  {0, 64, 64}, {2, 3, 0},  {0, 0, 5},   {7, 0, 5},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.queued << " queued, " << c.batch << " in the batch, limit " << c.limit);
+    TPendingRows oneByOne(c.limit);
+    TPendingRows batched(c.limit);
+    for (std::uint64_t id = 0; id < c.queued + c.batch; ++id) oneByOne.Push(Row(id));
+    for (std::uint64_t id = 0; id < c.queued; ++id) batched.Push(Row(id));
+    TRowRing rows;
+    for (std::uint64_t id = c.queued; id < c.queued + c.batch; ++id) rows.PushBack() = Row(id);
+    const bool wasEmpty = batched.Push(rows);
+    EXPECT_EQ(wasEmpty, c.queued == 0 && c.batch > 0);
+    EXPECT_TRUE(rows.empty());
+    const TPendingRows::Taken expected = oneByOne.Take();
+    const TPendingRows::Taken got = batched.Take();
+    EXPECT_EQ(got.Dropped, expected.Dropped);
+    EXPECT_EQ(got.LastReceived, expected.LastReceived);
+    ASSERT_EQ(got.Rows.size(), expected.Rows.size());
+    for (std::size_t i = 0; i < got.Rows.size(); ++i) {
+      EXPECT_EQ(got.Rows[i].Texts, expected.Rows[i].Texts) << i;
+    }
+  }
+}
+
+// A producer thread hands rows 0..N-1 over in batches as the listener does.
+// Each batch goes in under one lock, so a take never splits one: every take
+// ends on a batch's last row.
+TEST(PendingRowsBatchTest, AThreadedProducerHandsWholeBatchesInOrder) {
+  constexpr std::uint64_t kBatch = 64;
+  constexpr std::uint64_t kRows = kBatch * 2000;
+  constexpr std::uint32_t kLimit = 1000;
+  TPendingRows pending(kLimit);
+  std::thread producer([&pending] {
+    TRowRing rows;
+    for (std::uint64_t id = 0; id < kRows;) {
+      for (std::uint64_t i = 0; i < kBatch; ++i, ++id) {
+        TSyslogRow& row = rows.PushBack();
+        row.Texts[6] = std::to_string(id);
+        row.Received = static_cast<double>(id);
+      }
+      pending.Push(rows);
+    }
+  });
+  TPendingRows::Taken taken;
+  std::uint64_t expected = 0;
+  while (expected < kRows) {
+    pending.Take(taken);
+    if (taken.Empty()) {
+      std::this_thread::yield();
+      continue;
+    }
+    ASSERT_LE(taken.Rows.size(), kLimit);
+    expected += taken.Dropped;
+    for (std::size_t i = 0; i < taken.Rows.size(); ++i) ASSERT_EQ(Id(taken.Rows[i]), expected++);
+    ASSERT_EQ(expected % kBatch, 0u) << "a batch was split";
+  }
+  producer.join();
+  EXPECT_EQ(expected, kRows);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "Exception.h"
 #include "UdpTestSupport.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -169,3 +170,26 @@ TEST_F(SyslogServerTest, WithoutAHandlerMessagesAreMadeAndFreed) {
 }
 
 }  // namespace
+
+// The batch end follows the messages of its batch on their thread; a failing
+// batch-end handler costs no message and is counted, not silent.
+TEST_F(SyslogServerTest, BatchEndFollowsItsMessagesAndItsFailureIsCounted) {
+  std::atomic<std::size_t> seenAtEnd{0};
+  server.SetOnSyslogBatchEnd([&](TComponent* origin) {
+    EXPECT_EQ(origin, &server);
+    seenAtEnd.store(log.Snapshot().size());
+    throw Exception("batch end fails");
+  });
+  server.SetActive(true);
+  sender.Send(Port(), "<13>Oct 11 22:14:15 host one");
+  ASSERT_TRUE(log.WaitForCount(1));
+  const TDatagramLosses& losses = server.Bindings().Items(0).Losses();
+  ASSERT_TRUE(WaitUntil([&] { return losses.HandlingFailed() >= 1; }));
+  EXPECT_EQ(seenAtEnd.load(), 1u);
+  sender.Send(Port(), "<13>Oct 11 22:14:15 host two");
+  ASSERT_TRUE(log.WaitForCount(2));
+  ASSERT_TRUE(WaitUntil([&] { return losses.HandlingFailed() >= 2; }));
+  server.SetActive(false);
+  EXPECT_EQ(log.Snapshot()[1].text, "two");
+  EXPECT_EQ(losses.Total(), 2u);
+}
