@@ -5,6 +5,7 @@ if(TARGET app)
     ${CMAKE_CURRENT_LIST_DIR}/flood/FloodBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/flood/LoopLatencyProbe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/flood/ProcessFigures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/flood/ServeEvents.cpp
     ${CMAKE_CURRENT_LIST_DIR}/receive/LoadSender.cpp
     ${CMAKE_CURRENT_LIST_DIR}/receive/ReferenceReceiver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/receive/ThreadCpuClock.cpp)

@@ -6,6 +6,7 @@ if(TARGET app)
     ${CMAKE_CURRENT_LIST_DIR}/soak/ResidentMemory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/flood/LoopLatencyProbe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/flood/ProcessFigures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/flood/ServeEvents.cpp
     ${CMAKE_CURRENT_LIST_DIR}/receive/LoadSender.cpp)
   set_target_properties(soak_bench PROPERTIES AUTOMOC ON)
   target_include_directories(soak_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/flood

@@ -2,32 +2,21 @@
 // message without crash, hang or undefined behaviour.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzDatagram.h"
 #include "IdSysLogMessage.h"
-#include "LocalHostAddress.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Keep the fuzzer off the network: the default host name never matters here.
-  ResetLocalHostAddress([] { return std::string("127.0.0.1"); });
+  KeepOffTheNetwork();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TMemoryStream stream;
-  stream.Write(data, size);
-  stream.SetPosition(0);
   TIdSysLogMessage message(nullptr);
-  message.ReadDatagram(stream, static_cast<std::int64_t>(size), "192.0.2.1");
+  ReadFuzzDatagram(message, data, size);
 
   const std::string& kept = message.DatagramText();
   Check(kept.size() == (size < 1024 ? size : 1024));

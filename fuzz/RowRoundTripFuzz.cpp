@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "FuzzDatagram.h"
 #include "IdSysLogMessage.h"
 #include "ListWriter.h"
-#include "LocalHostAddress.h"
 #include "Rfc4180Reader.h"
 #include "SyslogRow.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void CheckCsvRoundTrip(const std::vector<std::string>& fields) {
   std::string line;
@@ -46,17 +42,13 @@ void CheckFixedWidth(const std::vector<std::string>& fields) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Keep the fuzzer off the network: the default host name never matters here.
-  ResetLocalHostAddress([] { return std::string("127.0.0.1"); });
+  KeepOffTheNetwork();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TMemoryStream stream;
-  stream.Write(data, size);
-  stream.SetPosition(0);
   TIdSysLogMessage message(nullptr);
-  message.ReadDatagram(stream, static_cast<std::int64_t>(size), "192.0.2.1");
+  ReadFuzzDatagram(message, data, size);
 
   const TSyslogRow row = MakeSyslogRow(message, 45000.5, RegionalFormats{});
   const std::vector<std::string> fields(row.Texts.begin(), row.Texts.end());

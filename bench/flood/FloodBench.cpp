@@ -10,8 +10,6 @@
 //   flood_bench [--seconds=N]      (N defaults to 10)
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,6 +32,7 @@
 #include "MessageList.h"
 #include "ProcessFigures.h"
 #include "ReferenceReceiver.h"
+#include "ServeEvents.h"
 #include "ThreadCpuClock.h"
 #include "Unit_FormSyslogServer.h"
 
@@ -84,18 +83,6 @@ std::uint64_t SendFor(int port, std::uint64_t perSecond, int seconds) {
   std::uint64_t sent = 0;
   while (SteadyClock::now() < end) sent += sender.Send(port, 1000, 0);
   return sent;
-}
-
-// Serves the main thread's events, as its event loop does, until `done`.
-bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QTimer poke;  // wakes the wait now and then to test `done`
-  poke.start(10);
-  const auto deadline = SteadyClock::now() + timeout;
-  while (!done()) {
-    if (SteadyClock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
 }
 
 // Serves events until `count()` reaches `target` or stands still for a second.

@@ -9,8 +9,6 @@
 //   soak_bench [--minutes=N] [--rate=R]     (N defaults to 10, R to 50000)
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,6 +28,7 @@
 #include "MessageList.h"
 #include "ProcessFigures.h"
 #include "ResidentMemory.h"
+#include "ServeEvents.h"
 #include "Unit_FormSyslogServer.h"
 
 namespace {
@@ -52,18 +51,6 @@ Options OptionsFromArguments(int argc, char** argv) {
   options.minutes = std::max(options.minutes, 1);
   if (options.rate == 0) options.rate = 50000;
   return options;
-}
-
-// Serves the main thread's events, as its event loop does, until `done` or `timeout`.
-bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QTimer poke;  // wakes the wait now and then to test `done`
-  poke.start(10);
-  const auto deadline = SteadyClock::now() + timeout;
-  while (!done()) {
-    if (SteadyClock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
 }
 
 unsigned long long Ull(std::uint64_t value) { return static_cast<unsigned long long>(value); }
