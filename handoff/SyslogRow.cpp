@@ -4,6 +4,7 @@
 
 #include "IdSysLogMessage.h"
 #include "LocalClock.h"
+#include "StrToInt.h"
 #include "UserRegionalFormats.h"
 
 namespace {
@@ -15,14 +16,6 @@ constexpr std::size_t kDatagramBytes = TIdSysLogMessage::kMaxDatagramLength;
 // longest texts fit well within these.
 constexpr std::array<std::size_t, TSyslogRow::ColumnCount> kReserve = {64, 64, kDatagramBytes, 16,
                                                                        64, 64, kDatagramBytes};
-
-bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsSpaceOrControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpaceOrControl(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 void AssignDecimal(std::string& out, unsigned value) {
   char digits[12];
@@ -46,7 +39,7 @@ void FillSyslogRow(TSyslogRow& row, const TIdSysLogMessage& message, TDateTime r
   AssignDecimal(texts[kPri], static_cast<unsigned>(message.Pri()));
   texts[kFacility].assign(FacilityText(message.Facility()));
   texts[kSeverity].assign(SeverityText(message.Severity()));
-  texts[kMessage].assign(Trimmed(message.Msg().Text()));
+  texts[kMessage].assign(TrimmedView(message.Msg().Text()));
   row.Received = received;
 }
 

@@ -25,5 +25,7 @@ int StrToIntDef(std::string_view text, int defaultValue);
 
 // Removes bytes of value 0 to 32 (spaces and control characters) from the ends.
 std::string Trim(std::string_view text);
+// The same as a view into `text`, for callers that copy into storage of their own.
+std::string_view TrimmedView(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
