@@ -16,8 +16,6 @@ TMessageList::TMessageList(QObject* parent)
 
 void TMessageList::Enqueue(TSyslogRow&& row) { WakeUpWhen(pending_.Push(row)); }
 
-void TMessageList::Enqueue(const TIdSysLogMessage& message) { WakeUpWhen(producer_.Push(message)); }
-
 void TMessageList::AddToBatch(const TIdSysLogMessage& message) { producer_.Add(message); }
 
 void TMessageList::EndBatch() { WakeUpWhen(producer_.Flush()); }

@@ -42,10 +42,7 @@ class TMessageList : public QObject {
   // the previous one. Never waits for the main thread and never touches the
   // model or a widget.
   void Enqueue(TSyslogRow&& row);
-  // The same with the row of `message`, received now (MakeSyslogRow), made in
-  // storage that is used again: allocates nothing once warmed up.
-  void Enqueue(const TIdSysLogMessage& message);
-  // Any thread, the one that calls Enqueue, which it is used instead of. Adds
+  // The listener thread (one thread at a time). Adds
   // the row of `message`, received now, to the batch in hand; the main thread
   // sees it only after EndBatch. Allocates nothing once warmed up.
   void AddToBatch(const TIdSysLogMessage& message);

@@ -8,21 +8,14 @@
 
 class TIdSysLogMessage;
 
-// The listener's end of the hand-off: makes the row of each message in a row
-// of its own with reserved texts and swaps it into the queue, which gives a
-// used row back. Rows go either one at a time (Push) or gathered into a batch
-// (Add) that Flush hands over under one lock; a producer uses one of the two.
-// Once the queue's slots and the batch's have reached their number, nothing
-// is allocated per message. One thread at a time; the queue must outlive it.
+// The listener's end of the hand-off: makes the row of each message (see
+// FillSyslogRow) in a batch of rows with reserved texts, which Flush swaps into
+// the queue under one lock; the queue gives used rows back. Once the queue's
+// slots and the batch's have reached their number, nothing is allocated per
+// message. One thread at a time; the queue must outlive it.
 class TRowProducer {
  public:
   explicit TRowProducer(TPendingRows& queue) : queue_(queue) {}
-
-  // Queues the row of `message` (see FillSyslogRow). True when the queue was
-  // empty before: the caller then wakes the consumer once.
-  bool Push(const TIdSysLogMessage& message, TDateTime received, const RegionalFormats& formats);
-  // The same, received now, in the user's formats in force.
-  bool Push(const TIdSysLogMessage& message);
 
   // Adds the row of `message` to the batch; the consumer sees nothing of it
   // before Flush.
@@ -36,6 +29,5 @@ class TRowProducer {
 
  private:
   TPendingRows& queue_;
-  TSyslogRow row_;
   TRowRing batch_;
 };
