@@ -1,7 +1,11 @@
 #include <QChar>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,12 +63,64 @@ class BusyCursor {
   QWidget* window_;
 };
 
+// The progress of a save, shown in a window-modal dialog once the save has
+// taken `after`. The dialog serves events while it shows, so the list's
+// drains are held meanwhile: the rows must not change while they are read.
+class SaveProgress {
+ public:
+  SaveProgress(QWidget* window, TMessageList& messages, std::chrono::milliseconds after)
+      : window_(window), messages_(messages), after_(after), rows_(messages.Model()->RowCount()) {
+    messages_.HoldDrains(true);
+    started_.start();
+  }
+  ~SaveProgress() {
+    dialog_.reset();
+    messages_.HoldDrains(false);
+  }
+  SaveProgress(const SaveProgress&) = delete;
+  SaveProgress& operator=(const SaveProgress&) = delete;
+
+  void Show(std::size_t rowsWritten) {
+    if (!dialog_ && started_.elapsed() >= after_.count()) Open();
+    if (dialog_) dialog_->setValue(static_cast<int>(Scaled(rowsWritten)));
+  }
+
+ private:
+  // QProgressDialog counts in int; a list may hold more rows.
+  static constexpr std::size_t kSteps = 1000;
+  std::size_t Scaled(std::size_t rowsWritten) const {
+    return rows_ == 0 ? kSteps : rowsWritten * kSteps / rows_;
+  }
+
+  void Open() {
+    dialog_ =
+        std::make_unique<QProgressDialog>(QStringLiteral("Die Meldungen werden gespeichert..."),
+                                          QString(), 0, static_cast<int>(kSteps), window_);
+    dialog_->setObjectName(QStringLiteral("SaveProgress"));
+    dialog_->setWindowTitle(QStringLiteral("Speichern unter..."));
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->show();
+  }
+
+  QWidget* window_;
+  TMessageList& messages_;
+  std::chrono::milliseconds after_;
+  std::size_t rows_;
+  QElapsedTimer started_;
+  std::unique_ptr<QProgressDialog> dialog_;
+};
+
 // Writes the list and closes the file; false when a write or the close failed.
-bool WriteAndClose(const TSyslogListModel& rows, int fileType, TTextFileWriter& file,
-                   QWidget* window) {
+bool WriteAndClose(TMessageList& messages, int fileType, TTextFileWriter& file,
+                   TForm_SyslogServer& window) {
   {
-    const BusyCursor busy(window);
-    WriteList(TListModelSource(rows), ListFormatOfFileType(fileType), file);
+    const BusyCursor busy(&window);
+    SaveProgress progress(&window, messages, window.SaveProgressAfter);
+    WriteList(TListModelSource(*messages.Model()), ListFormatOfFileType(fileType), file,
+              [&progress](std::size_t rowsWritten) { progress.Show(rowsWritten); });
   }
   return file.Close();
 }
@@ -100,7 +156,7 @@ void TForm_SyslogServer::Action_SaveExecute() {
   const bool wasActive = IdSyslogServer->Active();
   IdSyslogServer->SetActive(false);
   try {
-    if (WriteAndClose(*Messages->Model(), fileType, file, this)) {
+    if (WriteAndClose(*Messages, fileType, file, *this)) {
       ShowInformationBox(this, QStringLiteral("Datei erfolgreich gespeichert!"));
     } else {
       ShowErrorBox(this, WriteErrorText(fileName));

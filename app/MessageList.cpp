@@ -1,15 +1,32 @@
 #include "MessageList.h"
 
+#include <unistd.h>
+
 #include <QMetaObject>
+#include <cstddef>
 #include <span>
 #include <utility>
 
 #include "TextFromBytes.h"
 #include "UserRegionalFormats.h"
 
+namespace {
+
+std::size_t HalfThePhysicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  // Unknown: no bound beyond what the row limit gives.
+  if (pages <= 0 || pageSize <= 0) return SIZE_MAX;
+  return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize);
+}
+
+}  // namespace
+
 TMessageList::TMessageList(QObject* parent)
-    : QObject(parent), model_(this), pending_(DefaultMaxMsg) {
-  model_.Reserve(DefaultMaxMsg);
+    : QObject(parent),
+      model_(this),
+      pending_(DefaultMaxMsg),
+      memoryBound_(HalfThePhysicalMemory()) {
   drainLater_.setSingleShot(true);
   connect(&drainLater_, &QTimer::timeout, this, &TMessageList::DrainPending);
 }
@@ -36,6 +53,7 @@ void TMessageList::WakeUp() {
 }
 
 void TMessageList::DrainPending() {
+  if (drainsHeld_) return;
   drainLater_.stop();
   sinceDrain_.start();
   pending_.Take(taken_);
@@ -43,12 +61,13 @@ void TMessageList::DrainPending() {
   // Counted modulo 2^32, like MsgCount itself.
   const auto count = static_cast<std::uint32_t>(taken_.Rows.size()) + taken_.Dropped;
   model_.AppendBatch(taken_.Rows, maxMsg_);
-  if (taken_.Rows.Capacity() > KeptBatchSlots) taken_.Rows = TRowRing();
+  KeepToMemoryBound();
   Appended(count, taken_.LastReceived);
 }
 
 void TMessageList::AppendRow(TSyslogRow&& row) {
   model_.AppendBatch(std::span<const TSyslogRow>(&row, 1), maxMsg_);
+  KeepToMemoryBound();
   Appended(1, row.Received);
 }
 
@@ -59,6 +78,13 @@ void TMessageList::Appended(std::uint32_t count, TDateTime lastReceived) {
       QStringLiteral("Letzer Empfang: ") + TextFromBytes(DateTimeText(lastReceived)));
 }
 
+void TMessageList::HoldDrains(bool hold) {
+  drainsHeld_ = hold;
+  if (!hold) DrainPending();
+}
+
+void TMessageList::KeepToMemoryBound() { memoryTrimmed_ += model_.TrimToMemory(memoryBound_); }
+
 void TMessageList::TrimList() { model_.TrimList(maxMsg_); }
 
 void TMessageList::Clear() { model_.Clear(); }
@@ -67,5 +93,4 @@ void TMessageList::SetMaxMsg(std::uint32_t maxMsg) {
   DrainPending();
   maxMsg_ = maxMsg;
   pending_.SetLimit(maxMsg);
-  model_.Reserve(maxMsg);
 }

@@ -30,10 +30,6 @@ class TMessageList : public QObject {
   // Under a flood the list is updated at most this often, so that repainting
   // the view leaves the event loop free; a row after a quiet spell shows at once.
   static constexpr std::chrono::milliseconds MinDrainInterval{40};
-  // A batch taken with more rows than this does not go back to the queue as
-  // storage: the queue's rows are reserved for whole datagrams, so keeping the
-  // slots of a rare huge batch would hold megabytes for nothing.
-  static constexpr std::size_t KeptBatchSlots = 4096;
 
   explicit TMessageList(QObject* parent = nullptr);
 
@@ -56,6 +52,11 @@ class TMessageList : public QObject {
   // bound left out) and reports the panel texts. Nothing queued: does nothing.
   void DrainPending();
 
+  // Main thread. While held, queued rows stay queued and the rows do not
+  // change, so that they can be read with events served meanwhile (a save
+  // that shows its progress). Releasing drains what came meanwhile.
+  void HoldDrains(bool hold);
+
   // Main thread. Appends one row, trims, counts and reports the panel texts.
   void AppendRow(TSyslogRow&& row);
   // Main thread. Removes the oldest rows until at most MaxMsg are held.
@@ -68,6 +69,13 @@ class TMessageList : public QObject {
   // would have been had they arrived before the change. Does not trim.
   void SetMaxMsg(std::uint32_t maxMsg);
   std::uint32_t MsgCount() const { return msgCount_; }
+  // Rows removed from the front because the list reached its memory bound:
+  // half of the machine's physical memory, so that a limit too large for the
+  // machine trims the oldest rows instead of getting the program killed.
+  std::uint64_t MemoryTrimmed() const { return memoryTrimmed_; }
+  std::size_t MemoryBound() const { return memoryBound_; }
+  // For tests only: a small bound to reach.
+  void SetMemoryBoundForTesting(std::size_t bytes) { memoryBound_ = bytes; }
   void SetMsgCount(std::uint32_t msgCount) { msgCount_ = msgCount; }
 
   TSyslogListModel* Model() { return &model_; }
@@ -82,6 +90,7 @@ class TMessageList : public QObject {
   void WakeUp();
   void WakeUpWhen(bool queueWasEmpty);
   void Appended(std::uint32_t count, TDateTime lastReceived);
+  void KeepToMemoryBound();
 
   TSyslogListModel model_;
   TPendingRows pending_;
@@ -90,6 +99,9 @@ class TMessageList : public QObject {
   TPendingRows::Taken taken_;
   std::uint32_t maxMsg_ = DefaultMaxMsg;
   std::uint32_t msgCount_ = 0;
+  std::size_t memoryBound_;
+  bool drainsHeld_ = false;
+  std::uint64_t memoryTrimmed_ = 0;
   QElapsedTimer sinceDrain_;
   QTimer drainLater_;
 };

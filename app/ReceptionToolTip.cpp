@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <utility>
 
 #include "IdUDPServer.h"
 
@@ -45,9 +46,8 @@ QStringList BufferLines(const TIdSocketHandles& bindings) {
   return lines;
 }
 
-}  // namespace
-
-QString ReceptionLossText(const TIdUDPServer& server) {
+// The loss lines, then `listLine` unless empty, then the buffer lines.
+QStringList LossLines(const TIdUDPServer& server, const QString& listLine) {
   const LossSums sums = SumLosses(server.Bindings());
   QStringList lines;
   lines << QStringLiteral("Verlorene Datagramme: %1")
@@ -56,17 +56,34 @@ QString ReceptionLossText(const TIdUDPServer& server) {
   lines << QStringLiteral("Zu lang (über %1 Byte): %2")
                .arg(Number(static_cast<std::uint64_t>(server.BufferSize())), Number(sums.tooLong));
   lines << QStringLiteral("Verarbeitung fehlgeschlagen: %1").arg(Number(sums.handlingFailed));
+  if (!listLine.isEmpty()) lines << listLine;
   lines << BufferLines(server.Bindings());
-  return lines.join(QLatin1Char('\n'));
+  return lines;
 }
 
-TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdUDPServer& server)
-    : QObject(panel), panel_(panel), server_(server) {
+}  // namespace
+
+QString ReceptionLossText(const TIdUDPServer& server) {
+  return LossLines(server, {}).join(QLatin1Char('\n'));
+}
+
+QString ReceptionLossText(const TIdUDPServer& server, std::uint64_t memoryTrimmed) {
+  return LossLines(server,
+                   QStringLiteral("Wegen Speichergrenze entfernt: %1").arg(Number(memoryTrimmed)))
+      .join(QLatin1Char('\n'));
+}
+
+TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdUDPServer& server,
+                                     std::function<std::uint64_t()> memoryTrimmed)
+    : QObject(panel), panel_(panel), server_(server), memoryTrimmed_(std::move(memoryTrimmed)) {
   panel_->installEventFilter(this);
   Refresh();
 }
 
-void TReceptionToolTip::Refresh() { panel_->setToolTip(ReceptionLossText(server_)); }
+void TReceptionToolTip::Refresh() {
+  panel_->setToolTip(memoryTrimmed_ ? ReceptionLossText(server_, memoryTrimmed_())
+                                    : ReceptionLossText(server_));
+}
 
 bool TReceptionToolTip::eventFilter(QObject* watched, QEvent* event) {
   // The panel shows its tooltip after this filter, so it shows the new text.

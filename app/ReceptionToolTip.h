@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 class QWidget;
 class TIdUDPServer;
@@ -9,8 +11,12 @@ class TIdUDPServer;
 // The German text that names how many datagrams the server lost and why,
 // summed over its bindings, and the receive buffer that the system granted.
 QString ReceptionLossText(const TIdUDPServer& server);
+// The same with a line for the rows that the list removed to stay within its
+// memory bound, `memoryTrimmed` of them, after the lines of the losses.
+QString ReceptionLossText(const TIdUDPServer& server, std::uint64_t memoryTrimmed);
 
-// Keeps the tooltip of `panel` at ReceptionLossText(server): set at once and
+// Keeps the tooltip of `panel` at ReceptionLossText(server), with the count
+// that `memoryTrimmed` gives when there is one: set at once and
 // again whenever the tooltip is about to show, so it is current without
 // polling. A child of the panel; the server must outlive every event that the
 // panel gets. Main thread only.
@@ -18,7 +24,8 @@ class TReceptionToolTip : public QObject {
   Q_OBJECT
 
  public:
-  TReceptionToolTip(QWidget* panel, const TIdUDPServer& server);
+  TReceptionToolTip(QWidget* panel, const TIdUDPServer& server,
+                    std::function<std::uint64_t()> memoryTrimmed = {});
 
   void Refresh();
 
@@ -28,4 +35,5 @@ class TReceptionToolTip : public QObject {
  private:
   QWidget* panel_;
   const TIdUDPServer& server_;
+  std::function<std::uint64_t()> memoryTrimmed_;
 };

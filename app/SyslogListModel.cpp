@@ -28,8 +28,13 @@ void TSyslogListModel::BeginAppend(std::size_t count) {
   beginInsertRows(QModelIndex(), AsRow(first), AsRow(first + count - 1));
 }
 
-void TSyslogListModel::Reserve(std::uint32_t maxMsg) {
-  rows_.Reserve(std::min<std::size_t>(maxMsg, ReserveBound));
+void TSyslogListModel::AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg) {
+  if (rows.empty()) return;
+  const std::size_t skipped = MakeRoomFor(rows.size(), maxMsg);
+  if (skipped >= rows.size()) return;
+  BeginAppend(rows.size() - skipped);
+  rows_.Append(rows, skipped, rows.size() - skipped);
+  endInsertRows();
 }
 
 void TSyslogListModel::TrimList(std::uint32_t maxMsg) {
@@ -38,6 +43,19 @@ void TSyslogListModel::TrimList(std::uint32_t maxMsg) {
 
 void TSyslogListModel::Clear() { RemoveFront(rows_.size()); }
 
+std::size_t TSyslogListModel::TrimToMemory(std::size_t bytes) {
+  std::size_t removed = 0;
+  while (!rows_.empty() && rows_.MemoryBytes() > bytes) {
+    // Storage goes by whole chunks, so remove what the excess holds on average.
+    const std::size_t perRow = std::max<std::size_t>(1, rows_.MemoryBytes() / rows_.size());
+    const std::size_t count = (rows_.MemoryBytes() - bytes) / perRow + 1;
+    const std::size_t leaving = std::min(count, rows_.size());
+    RemoveFront(leaving);
+    removed += leaving;
+  }
+  return removed;
+}
+
 void TSyslogListModel::RemoveFront(std::size_t count) {
   if (count == 0) return;
   beginRemoveRows(QModelIndex(), 0, AsRow(count - 1));
@@ -45,9 +63,11 @@ void TSyslogListModel::RemoveFront(std::size_t count) {
   endRemoveRows();
 }
 
-const std::string& TSyslogListModel::Text(std::size_t row, int column) const {
+TRowText TSyslogListModel::Text(std::size_t row, int column) const {
   if (row >= rows_.size()) throw std::out_of_range("TSyslogListModel::Text: row");
-  return rows_[row].Texts.at(static_cast<std::size_t>(column));
+  if (column < 0 || column >= ColumnCount)
+    throw std::out_of_range("TSyslogListModel::Text: column");
+  return rows_.Text(row, column);
 }
 
 int TSyslogListModel::rowCount(const QModelIndex& parent) const {

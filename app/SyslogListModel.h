@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "RowRing.h"
+#include "PackedRows.h"
 #include "SyslogRow.h"
 
 // The rows of the message list, oldest first, as a table of seven columns.
 // Rows keep the received bytes; the screen shows them through TextFromBytes.
 // Rows are never reordered: new ones go to the end, old ones leave from the
-// front or all at once. They are held in a ring whose slots are used again,
-// so a list at its limit frees nothing per row. Main thread only.
+// front or all at once. They are stored packed (TPackedRows), so a row costs
+// the bytes of its texts and a small record. Main thread only.
 class TSyslogListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -25,10 +25,6 @@ class TSyslogListModel : public QAbstractTableModel {
       "Datum", "Peer", "Hostname", "Priority", "Facility", "Severity", "Message"};
 
   explicit TSyslogListModel(QObject* parent = nullptr);
-
-  // Rows of a ring up to this many are made room for up front (Reserve); a
-  // longer list grows its ring as rows come.
-  static constexpr std::size_t ReserveBound = 65536;
 
   // Appends copies of the rows (an indexed sequence with size()) in order and
   // then removes rows from the front while more than `maxMsg` are held: the
@@ -41,20 +37,26 @@ class TSyslogListModel : public QAbstractTableModel {
     const std::size_t skipped = MakeRoomFor(rows.size(), maxMsg);
     if (skipped >= rows.size()) return;
     BeginAppend(rows.size() - skipped);
-    for (std::size_t i = skipped; i < rows.size(); ++i) rows_.PushBack() = rows[i];
+    for (std::size_t i = skipped; i < rows.size(); ++i) rows_.Append(rows[i]);
     endInsertRows();
   }
-  // Makes room in the ring for min(maxMsg, ReserveBound) rows.
-  void Reserve(std::uint32_t maxMsg);
+  // The same for packed rows, copied as they are.
+  void AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg);
   // Removes the oldest rows until at most `maxMsg` are held.
   void TrimList(std::uint32_t maxMsg);
   // Removes all rows.
   void Clear();
+  // Removes the oldest rows until the rows' storage takes at most `bytes`;
+  // returns how many left.
+  std::size_t TrimToMemory(std::size_t bytes);
+  // Bytes held for the rows (TPackedRows::MemoryBytes).
+  std::size_t MemoryBytes() const { return rows_.MemoryBytes(); }
 
   // Read access for the export and the tip, in list order.
   std::size_t RowCount() const { return rows_.size(); }
-  // `row` < RowCount(), `column` < ColumnCount; the received bytes.
-  const std::string& Text(std::size_t row, int column) const;
+  // `row` < RowCount(), `column` < ColumnCount; the received bytes, valid
+  // until the rows change.
+  TRowText Text(std::size_t row, int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -70,5 +72,5 @@ class TSyslogListModel : public QAbstractTableModel {
   void BeginAppend(std::size_t count);
   void RemoveFront(std::size_t count);
 
-  TRowRing rows_;
+  TPackedRows rows_;
 };

@@ -85,7 +85,8 @@ void TForm_SyslogServer::CreateComponents(int port) {
   CreateMenus();
   SBar = new TStatusBar(this);
   setStatusBar(SBar);
-  new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer);  // owned by the panel
+  new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer,  // owned by the panel
+                        [this] { return Messages->MemoryTrimmed(); });
   CreateConfigPage();
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));

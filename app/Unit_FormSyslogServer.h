@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -35,6 +36,8 @@ class TForm_SyslogServer : public QMainWindow {
 
  public:
   static constexpr int DefaultPort = 514;
+  // A save that takes longer than this shows its progress.
+  static constexpr std::chrono::milliseconds DefaultSaveProgressAfter{500};
 
   // Makes the window and its components and runs FormCreate, which switches
   // reception on at `port` on all local addresses (the program uses 514,
@@ -99,6 +102,8 @@ class TForm_SyslogServer : public QMainWindow {
   QAction* Action_Save = nullptr;
   // Made once with the window; the save command sets it up and reuses it.
   QFileDialog* SaveDialog = nullptr;
+  // When the save's progress dialog shows; tests shorten it.
+  std::chrono::milliseconds SaveProgressAfter = DefaultSaveProgressAfter;
   QAction* Speichernunter1 = nullptr;
   QAction* N1 = nullptr;
   QMenu* N2 = nullptr;

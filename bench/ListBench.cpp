@@ -3,23 +3,39 @@
 // bare model, once with the list view shown (offscreen) and repainted, and
 // once taken from the hand-off queue as the list drains it. `allocs/row`
 // counts the heap allocations of the measured part per appended row.
+//
+// Then the list at 1,000,000 rows of a realistic mix (message texts of 20 to
+// 1000 bytes, about 120 on average): `bytes_per_row` is the storage the list
+// holds per row against `text_bytes_per_row`, the bytes of the row's seven
+// texts; a batch of 1,000 rows appended to the full list; clearing it and
+// lowering its limit to 1,000 with the view shown; and saving it as CSV.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "AllocationCounter.h"
+#include "ListModelSource.h"
+#include "ListWriter.h"
 #include "MessageList.h"
+#include "PackedRows.h"
 #include "PendingRows.h"
+#include "SharedRowTexts.h"
 #include "SyslogListView.h"
+#include "TextFileWriter.h"
 
 namespace {
 
 constexpr std::uint32_t kMaxMsg = 1000;
+constexpr std::uint32_t kMillion = 1000000;
 
 std::deque<TSyslogRow> Batch(std::int64_t count, std::uint64_t& next) {
   std::deque<TSyslogRow> rows;
@@ -35,6 +51,52 @@ std::deque<TSyslogRow> Batch(std::int64_t count, std::uint64_t& next) {
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+// Rows as the listener makes them: texts of senders, hosts and messages that
+// vary, most messages short, a few up to 1000 bytes; shared vocabulary texts.
+class RealisticRows {
+ public:
+  void AppendTo(TPackedRows& rows, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t n = next_++;
+      // 92 % from 20 to 140 bytes, 8 % from 140 to 1000: about 120 on average.
+      const std::size_t length =
+          random_() % 100 < 92 ? 20 + random_() % 121 : 140 + random_() % 861;
+      message_.assign("app[" + std::to_string(n % 65536) + "]: ");
+      message_.resize(std::max(length, message_.size()), 'm');
+      sender_ = "192.168." + std::to_string(n % 7) + "." + std::to_string(n % 251);
+      host_ = "sw-access-" + std::to_string(n % 40);
+      TRowTexts texts;
+      texts.Texts = {"16.12.2026 10:00:00", sender_, host_, "134", "", "", message_};
+      texts.Shared[4] = SharedFacilityText(sfLocalUseZero);
+      texts.Shared[5] = SharedSeverityText(slInformational);
+      texts.Texts[4] = SharedText(texts.Shared[4]);
+      texts.Texts[5] = SharedText(texts.Shared[5]);
+      texts.Received = static_cast<double>(n);
+      for (const std::string_view text : texts.Texts) textBytes_ += text.size();
+      rows.Append(texts);
+    }
+  }
+  double TextBytesPerRow() const {
+    return next_ == 0 ? 0 : static_cast<double>(textBytes_) / static_cast<double>(next_);
+  }
+
+ private:
+  std::mt19937_64 random_{42};
+  std::uint64_t next_ = 0;
+  std::uint64_t textBytes_ = 0;
+  std::string message_, sender_, host_;
+};
+
+// Fills `model` to `count` rows in batches of 10,000, as drains would.
+void Fill(TSyslogListModel& model, RealisticRows& source, std::size_t count, std::uint32_t limit) {
+  TPackedRows batch;
+  while (model.RowCount() < count) {
+    batch.Clear();
+    source.AppendTo(batch, std::min<std::size_t>(10000, count - model.RowCount()));
+    model.AppendBatch(batch, limit);
+  }
 }
 
 void SetCounters(benchmark::State& state, std::uint64_t allocations) {
@@ -63,20 +125,17 @@ BENCHMARK(BM_AppendBatchToModel)->Arg(1)->Arg(100)->Arg(1000);
 
 void BM_DrainPendingIntoModel(benchmark::State& state) {
   TSyslogListModel model;
-  model.Reserve(kMaxMsg);
   TPendingRows pending(kMaxMsg);
   TPendingRows::Taken taken;
   std::uint64_t next = 0;
   model.AppendBatch(Batch(kMaxMsg, next), kMaxMsg);
   const std::deque<TSyslogRow> templates = Batch(state.range(0), next);
-  TSyslogRow row;
+  TPackedRows batch;
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (const TSyslogRow& one : templates) {
-      row = one;
-      pending.Push(row);
-    }
+    for (const TSyslogRow& one : templates) batch.Append(one);
+    pending.Push(batch);
     state.ResumeTiming();
     const std::uint64_t before = AllocationCount();
     pending.Take(taken);
@@ -110,6 +169,122 @@ void BM_AppendBatchToShownView(benchmark::State& state) {
   SetCounters(state, allocations);
 }
 BENCHMARK(BM_AppendBatchToShownView)->Arg(1)->Arg(100)->Arg(1000);
+
+// The list's storage per row at a million rows.
+void BM_MillionRowsStorage(benchmark::State& state) {
+  for (auto _ : state) {
+    TSyslogListModel model;
+    RealisticRows source;
+    Fill(model, source, kMillion, kMillion);
+    state.counters["bytes_per_row"] =
+        static_cast<double>(model.MemoryBytes()) / static_cast<double>(model.RowCount());
+    state.counters["text_bytes_per_row"] = source.TextBytesPerRow();
+  }
+}
+BENCHMARK(BM_MillionRowsStorage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A batch of 1,000 rows appended to the full list of a million, which trims
+// as many: the main thread's share of a drain, without the view.
+void BM_AppendBatchToMillion(benchmark::State& state) {
+  TSyslogListModel model;
+  RealisticRows source;
+  Fill(model, source, kMillion, kMillion);
+  TPackedRows batch;
+  for (auto _ : state) {
+    state.PauseTiming();
+    batch.Clear();
+    source.AppendTo(batch, 1000);
+    state.ResumeTiming();
+    model.AppendBatch(batch, kMillion);
+  }
+  state.counters["rows"] = static_cast<double>(model.RowCount());
+}
+BENCHMARK(BM_AppendBatchToMillion)->Unit(benchmark::kMicrosecond);
+
+// The same with the view shown, scrolled to the end and repainted.
+void BM_AppendBatchToMillionShownView(benchmark::State& state) {
+  TSyslogListModel model;
+  TSyslogListView view(&model);
+  view.resize(738, 440);
+  view.show();
+  RealisticRows source;
+  Fill(model, source, kMillion, kMillion);
+  view.scrollToBottom();
+  QCoreApplication::processEvents();
+  TPackedRows batch;
+  for (auto _ : state) {
+    state.PauseTiming();
+    batch.Clear();
+    source.AppendTo(batch, 1000);
+    state.ResumeTiming();
+    model.AppendBatch(batch, kMillion);
+    view.scrollToBottom();
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_AppendBatchToMillionShownView)->Unit(benchmark::kMillisecond);
+
+// "Meldungen löschen" (range 0) and lowering the limit to 1,000 (range 1) on
+// a million rows, with the view shown and repainted afterwards.
+void BM_RemoveFromMillionShownView(benchmark::State& state) {
+  TMessageList list;
+  TSyslogListView view(list.Model());
+  view.resize(738, 440);
+  view.show();
+  RealisticRows source;
+  list.SetMaxMsg(kMillion);
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.SetMaxMsg(kMillion);
+    Fill(*list.Model(), source, kMillion, kMillion);
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    if (state.range(0) == 0) {
+      list.Clear();
+    } else {
+      list.SetMaxMsg(1000);
+      list.TrimList();
+    }
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+  }
+  state.SetLabel(state.range(0) == 0 ? "clear" : "limit 1000");
+}
+BENCHMARK(BM_RemoveFromMillionShownView)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Saving the million rows as CSV, from creating the file to closing it.
+void BM_SaveMillionCsv(benchmark::State& state) {
+  TSyslogListModel model;
+  RealisticRows source;
+  Fill(model, source, kMillion, kMillion);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "list_bench_million.csv").string();
+  for (auto _ : state) {
+    TTextFileWriter file;
+    if (!file.Create(path)) {
+      state.SkipWithError("cannot create the file");
+      break;
+    }
+    const std::uint64_t before = AllocationCount();
+    WriteList(TListModelSource(model), TListFormat::Csv, file);
+    state.counters["allocs"] = static_cast<double>(AllocationCount() - before);
+    if (!file.Close()) {
+      state.SkipWithError("cannot write the file");
+      break;
+    }
+    state.counters["file_mb"] =
+        static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_SaveMillionCsv)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

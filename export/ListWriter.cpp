@@ -19,7 +19,8 @@ void MakeListLine(std::string& line, const std::vector<std::string>& fields, TLi
   line.append("\r\n");
 }
 
-void WriteList(const TListSource& source, TListFormat format, TTextFileWriter& file) {
+void WriteList(const TListSource& source, TListFormat format, TTextFileWriter& file,
+               const std::function<void(std::size_t rowsWritten)>& progress) {
   std::string line;
   MakeListLine(line, source.Captions(), format);
   file.Write(line);
@@ -29,5 +30,7 @@ void WriteList(const TListSource& source, TListFormat format, TTextFileWriter& f
     source.RowFields(row, fields);
     MakeListLine(line, fields, format);
     file.Write(line);
+    if (progress && (row + 1) % ListProgressRows == 0) progress(row + 1);
   }
+  if (progress) progress(rows);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,12 @@ inline constexpr std::size_t kFixedFieldWidth = 40;
 // - Csv: fields joined by ",", quoted only where AppendCsvField says;
 // - FixedWidth: every field padded to kFixedFieldWidth, never cut, no separator.
 // Failures of the file are left in `file` for its Close to report. Raises
-// only what memory allocation raises.
-void WriteList(const TListSource& source, TListFormat format, TTextFileWriter& file);
+// only what memory allocation raises, and what `progress` raises.
+// `progress`, when given, is called every ListProgressRows rows and at the
+// end with the rows written so far.
+inline constexpr std::size_t ListProgressRows = 4096;
+void WriteList(const TListSource& source, TListFormat format, TTextFileWriter& file,
+               const std::function<void(std::size_t rowsWritten)>& progress = {});
 
 // Replaces `line` with the line WriteList writes for `fields`, CR LF included.
 void MakeListLine(std::string& line, const std::vector<std::string>& fields, TListFormat format);

@@ -1,6 +1,7 @@
-// libFuzzer target: any datagram becomes a row of seven texts; its CSV line
-// must read back (RFC 4180) as exactly those seven texts, and its fixed-width
-// line must hold every field whole at its place, padded to 40 bytes.
+// libFuzzer target: any datagram becomes a row of seven texts, stored packed as
+// the list stores it; the stored texts must be the row's, its CSV line must
+// read back (RFC 4180) as exactly those seven texts, and its fixed-width line
+// must hold every field whole at its place, padded to 40 bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include "FuzzDatagram.h"
 #include "IdSysLogMessage.h"
 #include "ListWriter.h"
+#include "MessageRowTexts.h"
+#include "PackedRows.h"
 #include "Rfc4180Reader.h"
 #include "SyslogRow.h"
 
@@ -51,7 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadFuzzDatagram(message, data, size);
 
   const TSyslogRow row = MakeSyslogRow(message, 45000.5, RegionalFormats{});
-  const std::vector<std::string> fields(row.Texts.begin(), row.Texts.end());
+  // Behind a row of its own, so that the stored row does not start its chunk.
+  static TMessageRowTexts texts;
+  TPackedRows rows;
+  rows.Append(row);
+  rows.Append(texts.Of(message, 45000.5, RegionalFormats{}));
+  std::vector<std::string> fields;
+  for (int text = 0; text < TPackedRows::TextCount; ++text) fields.emplace_back(rows.Text(1, text));
+  Check(rows.Row(1).Texts == row.Texts && rows.Received(1) == row.Received);
   CheckCsvRoundTrip(fields);
   CheckFixedWidth(fields);
   return 0;

@@ -3,35 +3,21 @@
 #include <algorithm>
 #include <utility>
 
-bool TPendingRows::Push(TSyslogRow& row) {
-  const std::uint32_t limit = Limit();
-  const std::lock_guard lock(mutex_);
-  const bool wasEmpty = queued_.Empty();
-  queued_.LastReceived = row.Received;
-  if (limit == 0) {
-    MakeRoom(0, limit);
-    ++queued_.Dropped;
-    return wasEmpty;
-  }
-  MakeRoom(1, limit);
-  SwapIntoNewSlot(row);
-  return wasEmpty;
-}
-
-bool TPendingRows::Push(TRowRing& rows) {
+bool TPendingRows::Push(TPackedRows& rows) {
   if (rows.empty()) return false;
   const std::uint32_t limit = Limit();
   const std::lock_guard lock(mutex_);
   const bool wasEmpty = queued_.Empty();
-  queued_.LastReceived = rows.back().Received;
+  queued_.LastReceived = rows.Received(rows.size() - 1);
   // Rows that the bound would push out again at once are only counted.
   const std::size_t kept = std::min<std::size_t>(rows.size(), limit);
   const std::size_t skipped = rows.size() - kept;
   queued_.Dropped += static_cast<std::uint32_t>(skipped);
+  rows.PopFront(skipped);
   MakeRoom(kept, limit);
-  std::size_t done = skipped;
+  std::size_t done = 0;
   try {
-    for (; done < rows.size(); ++done) SwapIntoNewSlot(rows[done]);
+    for (; done < kept; ++done) queued_.Rows.Append(rows, done, 1);
   } catch (...) {
     rows.PopFront(done);
     throw;
@@ -40,20 +26,20 @@ bool TPendingRows::Push(TRowRing& rows) {
   return wasEmpty;
 }
 
+bool TPendingRows::Push(const TSyslogRow& row) {
+  TPackedRows one;
+  one.Append(row);
+  return Push(one);
+}
+
 void TPendingRows::MakeRoom(std::size_t incoming, std::uint32_t limit) {
-  TRowRing& rows = queued_.Rows;
+  TPackedRows& rows = queued_.Rows;
   // More than `incoming` leave only after the limit was lowered.
   const std::size_t total = rows.size() + incoming;
   if (total <= limit) return;
   const std::size_t leaving = std::min(rows.size(), total - limit);
   rows.PopFront(leaving);
   queued_.Dropped += static_cast<std::uint32_t>(leaving);
-}
-
-void TPendingRows::SwapIntoNewSlot(TSyslogRow& row) {
-  TSyslogRow& slot = queued_.Rows.PushBack();
-  slot.Texts.swap(row.Texts);
-  std::swap(slot.Received, row.Received);
 }
 
 void TPendingRows::Take(Taken& taken) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
 #include "DateTime.h"
-#include "RowRing.h"
+#include "PackedRows.h"
 #include "SyslogRow.h"
 
 // The first-in first-out hand-off of rows from the listener thread to the main
@@ -16,15 +17,18 @@
 // list anyway, so it is only counted (Taken::Dropped), which keeps the message
 // counter exact and memory bounded under any flood while the limit is bounded.
 //
-// Rows are swapped in and out, never copied or freed: the queue and the batch
-// the main thread took last trade places at every Take, so both keep their
-// slots and the slots their texts' storage.
+// Rows travel packed (TPackedRows). The queue and the batch the main thread
+// took last trade places at every Take, so both keep their storage, up to
+// HandOffSpareChunks spare chunks each.
 class TPendingRows {
  public:
+  // Enough for a flood of full datagrams between two takes to reuse storage.
+  static constexpr std::size_t HandOffSpareChunks = 16;
+
   // What the main thread takes out at once, oldest row first.
   struct Taken {
-    TRowRing Rows;
-    // Rows received before Rows.front() and left out, counted modulo 2^32.
+    TPackedRows Rows{HandOffSpareChunks};
+    // Rows received before the first of Rows and left out, counted modulo 2^32.
     std::uint32_t Dropped = 0;
     // Time of reception of the newest row received, kept or dropped.
     TDateTime LastReceived = 0;
@@ -34,21 +38,17 @@ class TPendingRows {
 
   explicit TPendingRows(std::uint32_t limit = UINT32_MAX) : limit_(limit) {}
 
-  // Any thread (the listener). Queues the row; never waits for the main thread.
-  // `row` gets the texts of a slot in exchange: storage to fill again, with
-  // stale contents. True when the queue was empty before: the caller then
-  // wakes the main thread once.
-  bool Push(TSyslogRow& row);
-  bool Push(TSyslogRow&& row) { return Push(row); }
-  // The same for every row of `rows`, oldest first, under one lock: the queue
-  // ends as after one Push per row, and `rows` empty, its slots holding texts
-  // of the queue's slots in exchange. When a new slot cannot be made, the rows
-  // not yet queued stay in `rows` and the failure propagates. Nothing to push:
-  // false.
-  bool Push(TRowRing& rows);
+  // Any thread (the listener). Queues copies of the rows of `rows`, oldest
+  // first, under one lock, and empties `rows`, which keeps its storage. Never
+  // waits for the main thread. True when the queue was empty before and rows
+  // were handed over: the caller then wakes the main thread once. When memory
+  // runs out, the rows not yet queued stay in `rows` and the failure propagates.
+  bool Push(TPackedRows& rows);
+  // The same for one row.
+  bool Push(const TSyslogRow& row);
 
   // Main thread. Takes everything queued so far into `taken`, whose former
-  // rows go back to the queue as storage; the queue is empty afterwards.
+  // rows' storage goes back to the queue; the queue is empty afterwards.
   void Take(Taken& taken);
   // The same into a new batch.
   Taken Take();
@@ -60,7 +60,6 @@ class TPendingRows {
  private:
   // Drops the oldest queued rows so that `incoming` more keep to `limit`.
   void MakeRoom(std::size_t incoming, std::uint32_t limit);
-  void SwapIntoNewSlot(TSyslogRow& row);
 
   std::mutex mutex_;
   Taken queued_;

@@ -5,16 +5,7 @@
 
 void TRowProducer::Add(const TIdSysLogMessage& message, TDateTime received,
                        const RegionalFormats& formats) {
-  TSyslogRow& row = batch_.PushBack();
-  try {
-    // A no-op but for a slot made new or one that the queue gave back new.
-    ReserveRowTexts(row);
-    FillSyslogRow(row, message, received, formats);
-  } catch (...) {
-    // A row half filled is no row.
-    batch_.PopBack();
-    throw;
-  }
+  batch_.Append(texts_.Of(message, received, formats));
 }
 
 void TRowProducer::Add(const TIdSysLogMessage& message) {

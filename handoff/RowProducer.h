@@ -1,18 +1,18 @@
 #pragma once
 
 #include "DateTime.h"
+#include "MessageRowTexts.h"
+#include "PackedRows.h"
 #include "PendingRows.h"
 #include "RegionalFormats.h"
-#include "RowRing.h"
-#include "SyslogRow.h"
 
 class TIdSysLogMessage;
 
-// The listener's end of the hand-off: makes the row of each message (see
-// FillSyslogRow) in a batch of rows with reserved texts, which Flush swaps into
-// the queue under one lock; the queue gives used rows back. Once the queue's
-// slots and the batch's have reached their number, nothing is allocated per
-// message. One thread at a time; the queue must outlive it.
+// The listener's end of the hand-off: packs the row of each message (see
+// MakeSyslogRow) into a batch, which Flush copies into the queue under one
+// lock. The batch keeps its storage, and the queue gets the storage of the
+// batch the main thread took before, so once warmed up nothing is allocated
+// per message. One thread at a time; the queue must outlive it.
 class TRowProducer {
  public:
   explicit TRowProducer(TPendingRows& queue) : queue_(queue) {}
@@ -29,5 +29,6 @@ class TRowProducer {
 
  private:
   TPendingRows& queue_;
-  TRowRing batch_;
+  TMessageRowTexts texts_;
+  TPackedRows batch_{TPendingRows::HandOffSpareChunks};
 };

@@ -1,58 +1,16 @@
 #include "SyslogRow.h"
 
-#include <string_view>
-
-#include "IdSysLogMessage.h"
 #include "LocalClock.h"
-#include "StrToInt.h"
+#include "MessageRowTexts.h"
 #include "UserRegionalFormats.h"
-
-namespace {
-
-enum Column : std::size_t { kDate, kSender, kHost, kPri, kFacility, kSeverity, kMessage };
-
-constexpr std::size_t kDatagramBytes = TIdSysLogMessage::kMaxDatagramLength;
-// Date texts of the usual formats, an IPv4 address, and the vocabulary's
-// longest texts fit well within these.
-constexpr std::array<std::size_t, TSyslogRow::ColumnCount> kReserve = {64, 64, kDatagramBytes, 16,
-                                                                       64, 64, kDatagramBytes};
-
-void AssignDecimal(std::string& out, unsigned value) {
-  char digits[12];
-  std::size_t count = 0;
-  do {
-    digits[sizeof digits - ++count] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.assign(digits + sizeof digits - count, count);
-}
-
-}  // namespace
-
-void FillSyslogRow(TSyslogRow& row, const TIdSysLogMessage& message, TDateTime received,
-                   const RegionalFormats& formats) {
-  auto& texts = row.Texts;
-  texts[kDate].clear();
-  AppendDateTimeText(texts[kDate], message.MessageTime(), formats);
-  texts[kSender].assign(message.SenderAddress());
-  texts[kHost].assign(message.Hostname());
-  AssignDecimal(texts[kPri], static_cast<unsigned>(message.Pri()));
-  texts[kFacility].assign(FacilityText(message.Facility()));
-  texts[kSeverity].assign(SeverityText(message.Severity()));
-  texts[kMessage].assign(TrimmedView(message.Msg().Text()));
-  row.Received = received;
-}
-
-void ReserveRowTexts(TSyslogRow& row) {
-  for (std::size_t column = 0; column < kReserve.size(); ++column) {
-    row.Texts[column].reserve(kReserve[column]);
-  }
-}
 
 TSyslogRow MakeSyslogRow(const TIdSysLogMessage& message, TDateTime received,
                          const RegionalFormats& formats) {
+  TMessageRowTexts texts;
+  const TRowTexts& of = texts.Of(message, received, formats);
   TSyslogRow row;
-  FillSyslogRow(row, message, received, formats);
+  for (std::size_t i = 0; i < row.Texts.size(); ++i) row.Texts[i] = of.Texts[i];
+  row.Received = of.Received;
   return row;
 }
 

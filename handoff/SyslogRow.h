@@ -8,9 +8,9 @@
 
 class TIdSysLogMessage;
 
-// One row of the message list as the listener thread hands it to the main
-// thread: copies of the seven column texts (received bytes, unchanged) and the
-// local time of reception. Refers to nothing else.
+// One row of the message list as plain strings: copies of the seven column
+// texts (received bytes, unchanged) and the local time of reception. Refers
+// to nothing else. The list itself stores rows packed (TPackedRows).
 struct TSyslogRow {
   static constexpr int ColumnCount = 7;
   std::array<std::string, ColumnCount> Texts;
@@ -24,12 +24,3 @@ TSyslogRow MakeSyslogRow(const TIdSysLogMessage& message, TDateTime received,
                          const RegionalFormats& formats);
 // The same, received now, in the user's formats in force.
 TSyslogRow MakeSyslogRow(const TIdSysLogMessage& message);
-
-// The same texts written over those of `row`, into the storage they already
-// have: with the capacity of ReserveRowTexts nothing is allocated, short of a
-// date text longer than its reserve.
-void FillSyslogRow(TSyslogRow& row, const TIdSysLogMessage& message, TDateTime received,
-                   const RegionalFormats& formats);
-// Gives each text of `row` room for the longest text that FillSyslogRow writes
-// there (host name and message: a whole parsed datagram). Keeps the texts.
-void ReserveRowTexts(TSyslogRow& row);

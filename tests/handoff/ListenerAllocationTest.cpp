@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "IdSysLogServer.h"
+#include "PackedRows.h"
 #include "PendingRows.h"
 #include "RowProducer.h"
-#include "RowRing.h"
 #include "UdpTestSupport.h"
 
 namespace {
@@ -115,13 +115,13 @@ class ListenerAllocationTest : public ::testing::Test {
     received += taken.Rows.size() + taken.Dropped;
     const std::size_t leaving = list.size() + taken.Rows.size();
     list.PopFront(leaving > kMaxMsg ? leaving - kMaxMsg : 0);
-    for (std::size_t i = 0; i < taken.Rows.size(); ++i) list.PushBack() = taken.Rows[i];
+    list.Append(taken.Rows, 0, taken.Rows.size());
   }
 
   TPendingRows pending{kMaxMsg};
   TRowProducer producer{pending};
   TPendingRows::Taken taken;
-  TRowRing list;
+  TPackedRows list;
   std::uint64_t received = 0;
   std::uint64_t next = 0;
   std::mutex mutex;

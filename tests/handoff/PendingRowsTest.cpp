@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "RowRing.h"
-
 namespace {
 
 TSyslogRow Row(std::uint64_t id) {
@@ -24,21 +22,26 @@ std::uint64_t Id(const TSyslogRow& row) { return std::stoull(row.Texts[6]); }
 TEST(PendingRowsHandOffTest, StorageGoesRoundFromProducerToConsumerAndBack) {
   TPendingRows pending(10);
   TPendingRows::Taken taken;
+  TPackedRows batch;
   TSyslogRow row = Row(0);
   row.Texts[2] = std::string(100, 'h');
-  const char* storage = row.Texts[2].data();
-  pending.Push(row);
-  pending.Take(taken);
-  EXPECT_EQ(taken.Rows[0].Texts[2].data(), storage);
-  pending.Take(taken);  // the batch taken before goes back to the queue
-  EXPECT_TRUE(taken.Empty());
-  TSyslogRow next = Row(1);
-  pending.Push(next);
-  EXPECT_EQ(next.Texts[2].data(), storage);
+  batch.Append(row);
+  EXPECT_TRUE(pending.Push(batch));
+  EXPECT_TRUE(batch.empty());
   pending.Take(taken);
   ASSERT_EQ(taken.Rows.size(), 1u);
-  EXPECT_EQ(taken.Rows[0].Texts[6], "1");
+  EXPECT_EQ(taken.Rows.Text(0, 2), row.Texts[2]);
+  const std::size_t held = taken.Rows.MemoryBytes();
+  pending.Take(taken);  // the batch taken before goes back to the queue
+  EXPECT_TRUE(taken.Empty());
+  batch.Append(Row(1));
+  EXPECT_TRUE(pending.Push(batch));
+  pending.Take(taken);
+  ASSERT_EQ(taken.Rows.size(), 1u);
+  EXPECT_EQ(taken.Rows.Text(0, 6), "1");
   EXPECT_EQ(taken.LastReceived, 1.0);
+  // The same chunk and block: only the spare lists' bookkeeping may differ.
+  EXPECT_LT(taken.Rows.MemoryBytes(), held + 1024);
 }
 
 // A producer thread queues rows 0..N-1 as the listener does; the consumer
@@ -67,7 +70,9 @@ TEST(PendingRowsHandOffTest, AThreadedProducerLosesNothingKeepsOrderAndTheBound)
     }
     ASSERT_LE(taken.Rows.size(), kLimit);
     expected += taken.Dropped;
-    for (std::size_t i = 0; i < taken.Rows.size(); ++i) ASSERT_EQ(Id(taken.Rows[i]), expected++);
+    for (std::size_t i = 0; i < taken.Rows.size(); ++i) {
+      ASSERT_EQ(Id(taken.Rows.Row(i)), expected++);
+    }
     EXPECT_EQ(taken.LastReceived, static_cast<double>(expected - 1));
     if (++batches % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -97,8 +102,8 @@ TEST(PendingRowsBatchTest, ABatchEndsAsItsRowsPushedOneByOne) {
     TPendingRows batched(c.limit);
     for (std::uint64_t id = 0; id < c.queued + c.batch; ++id) oneByOne.Push(Row(id));
     for (std::uint64_t id = 0; id < c.queued; ++id) batched.Push(Row(id));
-    TRowRing rows;
-    for (std::uint64_t id = c.queued; id < c.queued + c.batch; ++id) rows.PushBack() = Row(id);
+    TPackedRows rows;
+    for (std::uint64_t id = c.queued; id < c.queued + c.batch; ++id) rows.Append(Row(id));
     const bool wasEmpty = batched.Push(rows);
     EXPECT_EQ(wasEmpty, c.queued == 0 && c.batch > 0);
     EXPECT_TRUE(rows.empty());
@@ -108,7 +113,7 @@ TEST(PendingRowsBatchTest, ABatchEndsAsItsRowsPushedOneByOne) {
     EXPECT_EQ(got.LastReceived, expected.LastReceived);
     ASSERT_EQ(got.Rows.size(), expected.Rows.size());
     for (std::size_t i = 0; i < got.Rows.size(); ++i) {
-      EXPECT_EQ(got.Rows[i].Texts, expected.Rows[i].Texts) << i;
+      EXPECT_EQ(got.Rows.Row(i).Texts, expected.Rows.Row(i).Texts) << i;
     }
   }
 }
@@ -122,13 +127,9 @@ TEST(PendingRowsBatchTest, AThreadedProducerHandsWholeBatchesInOrder) {
   constexpr std::uint32_t kLimit = 1000;
   TPendingRows pending(kLimit);
   std::thread producer([&pending] {
-    TRowRing rows;
+    TPackedRows rows;
     for (std::uint64_t id = 0; id < kRows;) {
-      for (std::uint64_t i = 0; i < kBatch; ++i, ++id) {
-        TSyslogRow& row = rows.PushBack();
-        row.Texts[6] = std::to_string(id);
-        row.Received = static_cast<double>(id);
-      }
+      for (std::uint64_t i = 0; i < kBatch; ++i, ++id) rows.Append(Row(id));
       pending.Push(rows);
     }
   });
@@ -142,7 +143,9 @@ TEST(PendingRowsBatchTest, AThreadedProducerHandsWholeBatchesInOrder) {
     }
     ASSERT_LE(taken.Rows.size(), kLimit);
     expected += taken.Dropped;
-    for (std::size_t i = 0; i < taken.Rows.size(); ++i) ASSERT_EQ(Id(taken.Rows[i]), expected++);
+    for (std::size_t i = 0; i < taken.Rows.size(); ++i) {
+      ASSERT_EQ(Id(taken.Rows.Row(i)), expected++);
+    }
     ASSERT_EQ(expected % kBatch, 0u) << "a batch was split";
   }
   producer.join();

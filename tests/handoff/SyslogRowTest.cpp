@@ -6,6 +6,8 @@
 #include "DateTime.h"
 #include "IdSysLogMessage.h"
 #include "LocalClock.h"
+#include "MessageRowTexts.h"
+#include "PackedRows.h"
 #include "RegionalFormats.h"
 #include "SyslogRow.h"
 
@@ -87,7 +89,7 @@ TEST_F(SyslogRowTest, DatagramThatIsNoSyslogStillGivesARow) {
   EXPECT_EQ(row.Texts, expected);
 }
 
-TEST_F(SyslogRowTest, FillingAUsedRowGivesTheRowOfANewOne) {
+TEST_F(SyslogRowTest, ReusedTextsPackedGiveTheRowOfANewMessage) {
   const std::string datagrams[] = {
       "<34>Oct 11 22:14:15 mymachine su: 'su root' failed",
       "<13>Mar  5 00:00:00 h x",
@@ -95,15 +97,16 @@ TEST_F(SyslogRowTest, FillingAUsedRowGivesTheRowOfANewOne) {
       "<191>Mar  5 09:00:00 a-much-longer-host-name " + std::string(300, 'm'),
       "  just some bytes\n",
   };
-  TSyslogRow used;
-  ReserveRowTexts(used);
+  TMessageRowTexts used;
+  TPackedRows rows;
   for (const std::string& datagram : datagrams) {
     SCOPED_TRACE(datagram);
     const TSyslogRow fresh = RowOf(datagram);
     TIdSysLogMessage message(nullptr);
     Read(message, datagram);
-    FillSyslogRow(used, message, kReceived, RegionalFormats{});
-    EXPECT_EQ(used.Texts, fresh.Texts);
-    EXPECT_EQ(used.Received, fresh.Received);
+    rows.Append(used.Of(message, kReceived, RegionalFormats{}));
+    const TSyslogRow packed = rows.Row(rows.size() - 1);
+    EXPECT_EQ(packed.Texts, fresh.Texts);
+    EXPECT_EQ(packed.Received, fresh.Received);
   }
 }

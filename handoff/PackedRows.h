@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DateTime.h"
+#include "SharedRowTexts.h"
+#include "SyslogRow.h"
+
+// A text of a stored row, viewed in place; it converts to a std::string
+// wherever a copy is wanted.
+class TRowText : public std::string_view {
+ public:
+  TRowText() = default;
+  TRowText(std::string_view bytes) : std::string_view(bytes) {}  // NOLINT: a view is a view
+  operator std::string() const { return std::string(data(), size()); }
+};
+
+// What a row is appended from: its texts, viewed wherever they lie, and its
+// time of reception. A text with a Shared number is stored as that number.
+struct TRowTexts {
+  static constexpr int TextCount = TSyslogRow::ColumnCount;
+  std::array<std::string_view, TextCount> Texts{};
+  std::array<TSharedText, TextCount> Shared{};
+  TDateTime Received = 0;
+};
+
+// The fixed part of a stored row: where its bytes lie and how they divide
+// into its texts. 40 bytes for ten texts.
+template <int Texts>
+struct TRowRecordOf {
+  TDateTime Received;
+  const char* Bytes;
+  std::array<std::uint16_t, Texts> Lengths;
+};
+static_assert(sizeof(TRowRecordOf<10>) <= 40, "a row's record fits its budget");
+
+// Rows in order, oldest first, stored by the bytes they hold: each row's texts
+// lie one after another in large chunks of bytes that rows fill in turn, with
+// a record per row in blocks of records. Texts shared by many rows are
+// numbers, not copies. Rows go at the end and leave at the front or all at
+// once; chunks and blocks that rows leave are kept as spares up to the spare
+// bound (MinSpare, or one per 1,000 rows held when that is more) and freed
+// beyond it. Once the spares suffice, appending allocates nothing.
+// One thread at a time.
+class TPackedRows {
+ public:
+  static constexpr int TextCount = TRowTexts::TextCount;
+  static constexpr std::size_t ChunkBytes = 64 * 1024;
+  static constexpr std::size_t BlockRows = 1024;
+  static constexpr std::size_t RowsPerSpare = 1000;
+  using Record = TRowRecordOf<TextCount>;
+
+  explicit TPackedRows(std::size_t minSpare = 0) : minSpare_(minSpare) {}
+  TPackedRows(const TPackedRows&) = delete;
+  TPackedRows& operator=(const TPackedRows&) = delete;
+  TPackedRows(TPackedRows&& other) noexcept : minSpare_(other.minSpare_) { swap(other); }
+  TPackedRows& operator=(TPackedRows&& other) noexcept;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  // `row` < size(), 0 <= `text` < TextCount.
+  TRowText Text(std::size_t row, int text) const;
+  TDateTime Received(std::size_t row) const { return RecordAt(row).Received; }
+  // A copy of the row as plain strings.
+  TSyslogRow Row(std::size_t row) const;
+  // Copies of the oldest and the newest row; not when empty.
+  TSyslogRow front() const { return Row(0); }
+  TSyslogRow back() const { return Row(size_ - 1); }
+
+  // Append copies the texts. On failure (no memory) nothing was appended.
+  void Append(const TRowTexts& row);
+  void Append(const TSyslogRow& row);
+  // Appends copies of `count` rows of `other` from its row `first` on.
+  void Append(const TPackedRows& other, std::size_t first, std::size_t count);
+
+  // Removes the `count` oldest rows (all when there are fewer).
+  void PopFront(std::size_t count);
+  void Clear() { PopFront(size_); }
+  // Swaps the rows and their storage; each keeps its MinSpare.
+  void swap(TPackedRows& other) noexcept;
+
+  // Bytes held for rows, spares included.
+  std::size_t MemoryBytes() const;
+  std::size_t SpareChunks() const { return spareChunks_.size(); }
+
+ private:
+  struct Chunk {
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Capacity = 0;
+    std::size_t Used = 0;
+    // The number of the row after the last one stored here (see firstRow_).
+    std::uint64_t EndRow = 0;
+  };
+  using Block = std::unique_ptr<Record[]>;
+
+  const Record& RecordAt(std::size_t row) const;
+  Record& SlotAt(std::size_t slot);
+  char* RoomFor(std::size_t bytes);
+  Record& NextRecord();
+  void ReleaseFrontChunk();
+  void ReleaseFrontBlock();
+  void TrimSpares();
+  std::size_t SpareBound() const;
+
+  std::size_t minSpare_;
+  // Live chunks and blocks from index chunksHead_ / blocksHead_ on; the slots
+  // before are gaps that are closed up now and then.
+  std::vector<Chunk> chunks_;
+  std::size_t chunksHead_ = 0;
+  std::vector<Block> blocks_;
+  std::size_t blocksHead_ = 0;
+  std::vector<std::unique_ptr<char[]>> spareChunks_;
+  std::vector<Block> spareBlocks_;
+  // Row 0 is at this slot of the first live block.
+  std::size_t head_ = 0;
+  std::size_t size_ = 0;
+  // Rows are numbered as appended; this is row 0's number.
+  std::uint64_t firstRow_ = 0;
+};

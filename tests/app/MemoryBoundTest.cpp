@@ -1,0 +1,76 @@
+// The list's memory bound: with a limit too large for the machine, the oldest
+// rows leave once the rows' storage reaches the bound, and the received
+// panel's tooltip counts them.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <cstdint>
+#include <string>
+
+#include "ByteStream.h"
+#include "IdSysLogMessage.h"
+#include "MessageList.h"
+#include "StatusBar.h"
+#include "WindowTest.h"
+
+namespace {
+
+std::string MessageOf(std::uint64_t id) { return "app: row " + std::to_string(id); }
+
+void Read(TIdSysLogMessage& message, const std::string& datagram) {
+  TMemoryStream stream;
+  stream.Write(datagram.data(), datagram.size());
+  stream.SetPosition(0);
+  message.ReadDatagram(stream, stream.Size(), "192.0.2.7");
+}
+
+TEST(MemoryBoundTest, OldestRowsLeaveAtTheBoundAndAreCounted) {
+  constexpr std::size_t kBound = 1024 * 1024;
+  constexpr std::uint64_t kRows = 64 * 470;
+  TMessageList list;
+  list.SetMaxMsg(UINT32_MAX);
+  list.SetMemoryBoundForTesting(kBound);
+  TIdSysLogMessage message(nullptr);
+  for (std::uint64_t id = 0; id < kRows;) {
+    for (int i = 0; i < 64; ++i, ++id) {
+      Read(message, "<13>Oct 11 22:14:15 host " + MessageOf(id) + "." + std::string(id % 200, 'x'));
+      list.AddToBatch(message);
+    }
+    list.EndBatch();
+    list.DrainPending();
+  }
+  const TSyslogListModel& rows = *list.Model();
+  ASSERT_GT(rows.RowCount(), 1000u);
+  EXPECT_LE(rows.MemoryBytes(), kBound);
+  EXPECT_EQ(list.MsgCount(), kRows);
+  EXPECT_EQ(list.MemoryTrimmed() + rows.RowCount(), kRows);
+  // The newest rows stay, in order and whole.
+  const std::uint64_t first = list.MemoryTrimmed();
+  for (std::size_t i = 0; i < rows.RowCount(); i += 499) {
+    const std::string text(rows.Text(i, TSyslogListModel::MessageColumn));
+    EXPECT_EQ(text.substr(0, MessageOf(first + i).size() + 1), MessageOf(first + i) + ".")
+        << "row " << i;
+  }
+}
+
+using MemoryBoundWindowTest = WindowTest;
+
+TEST_F(MemoryBoundWindowTest, ReceivedPanelTooltipCountsRowsRemovedAtTheBound) {
+  Open();
+  window->Messages->SetMaxMsg(UINT32_MAX);
+  window->Messages->SetMemoryBoundForTesting(1);  // no row fits
+  Send("<13>Oct 11 22:14:15 mymachine su: one");
+  Send("<13>Oct 11 22:14:16 mymachine su: two");
+  ASSERT_TRUE(WaitForCount(2));
+  EXPECT_EQ(RowCount(), 0);
+  QLabel* panel = window->SBar->Panel(1);
+  QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), panel->mapToGlobal(QPoint(1, 1)));
+  QCoreApplication::sendEvent(panel, &ask);
+  EXPECT_TRUE(panel->toolTip().contains(
+      QStringLiteral("Verarbeitung fehlgeschlagen: 0\nWegen Speichergrenze entfernt: 2\n")))
+      << panel->toolTip().toStdString();
+}
+
+}  // namespace

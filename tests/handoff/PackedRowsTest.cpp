@@ -1,0 +1,137 @@
+#include "PackedRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SharedRowTexts.h"
+
+namespace {
+
+TSyslogRow Row(std::uint64_t id, std::size_t messageBytes = 40) {
+  TSyslogRow row;
+  row.Texts = {"3/5/24 10:00:00 am",
+               "192.0.2.7",
+               "host",
+               "134",
+               "",
+               "",
+               std::to_string(id) + std::string(messageBytes, 'm')};
+  row.Received = static_cast<double>(id);
+  return row;
+}
+
+// Rows whose ids and sizes vary so that they fill chunks unevenly.
+std::size_t MessageBytesOf(std::uint64_t id) { return 20 + (id * 7919) % 1000; }
+
+void ExpectRow(const TPackedRows& rows, std::size_t at, const TSyslogRow& expected) {
+  const TSyslogRow got = rows.Row(at);
+  EXPECT_EQ(got.Texts, expected.Texts) << "row " << at;
+  EXPECT_EQ(got.Received, expected.Received) << "row " << at;
+}
+
+// Texts of any content and length come back byte for byte: empty, zero bytes,
+// shared vocabulary texts, and a text too long for the row's record.
+TEST(PackedRowsTest, EveryTextComesBackAsItWent) {
+  const std::string zeros("a\0b\0", 4);
+  const std::string huge(70000, 'h');
+  TPackedRows rows;
+  TRowTexts shared;
+  shared.Texts = {"d", "s", "", "0", "", "", "msg"};
+  shared.Shared[4] = SharedFacilityText(sfLocalUseZero);
+  shared.Shared[5] = SharedSeverityText(slInformational);
+  shared.Texts[4] = SharedText(shared.Shared[4]);
+  shared.Texts[5] = SharedText(shared.Shared[5]);
+  shared.Received = 1.5;
+  rows.Append(shared);
+  TSyslogRow binary = Row(2);
+  binary.Texts[6] = zeros;
+  rows.Append(binary);
+  TSyslogRow big = Row(3);
+  big.Texts[2] = huge;
+  rows.Append(big);
+  shared.Shared[4] = 0;  // the same texts, now copied
+  rows.Append(shared);
+
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows.Text(0, 4), "local use 0  (local0)");
+  EXPECT_EQ(rows.Text(0, 5), "Informational: informational messages");
+  EXPECT_EQ(rows.Text(0, 6), "msg");
+  EXPECT_EQ(rows.Received(0), 1.5);
+  ExpectRow(rows, 1, binary);
+  ExpectRow(rows, 2, big);
+  EXPECT_EQ(rows.Text(3, 4), "local use 0  (local0)");
+  TPackedRows copy;
+  copy.Append(rows, 1, 3);
+  ASSERT_EQ(copy.size(), 3u);
+  ExpectRow(copy, 0, binary);
+  ExpectRow(copy, 1, big);
+  EXPECT_EQ(copy.Text(2, 5), "Informational: informational messages");
+}
+
+// A list at its limit: rows go at the end and leave at the front across
+// chunk and block boundaries, in order, and the storage stops growing.
+TEST(PackedRowsTest, AListAtItsLimitKeepsOrderAndStopsGrowing) {
+  constexpr std::size_t kLimit = 3000;
+  TPackedRows rows;
+  std::uint64_t next = 0;
+  std::size_t warmedUp = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 517; ++i, ++next) rows.Append(Row(next, MessageBytesOf(next)));
+    if (rows.size() > kLimit) rows.PopFront(rows.size() - kLimit);
+    if (round == 20) warmedUp = rows.MemoryBytes();
+    ASSERT_LE(rows.SpareChunks(), rows.size() / TPackedRows::RowsPerSpare);
+  }
+  ASSERT_EQ(rows.size(), kLimit);
+  for (std::size_t i = 0; i < rows.size(); i += 97) {
+    const std::uint64_t id = next - kLimit + i;
+    ExpectRow(rows, i, Row(id, MessageBytesOf(id)));
+  }
+  // Row sizes vary, so the chunks in use may differ by a few.
+  EXPECT_LE(rows.MemoryBytes(), warmedUp + 4 * TPackedRows::ChunkBytes);
+}
+
+// Per row: its text bytes and 64 bytes at most, once the list is large.
+TEST(PackedRowsTest, ARowCostsItsBytesAndLittleMore) {
+  TPackedRows rows;
+  std::size_t textBytes = 0;
+  TRowTexts texts;
+  texts.Texts = {"16.12.2026 10:00:00", "192.0.2.7", "sw-access-03", "134", "", "", ""};
+  texts.Shared[4] = SharedFacilityText(sfLocalUseZero);
+  texts.Shared[5] = SharedSeverityText(slInformational);
+  std::string message;
+  constexpr std::size_t kRows = 200000;
+  for (std::size_t id = 0; id < kRows; ++id) {
+    message.assign(20 + (id * 7919) % 200, 'm');
+    texts.Texts[6] = message;
+    rows.Append(texts);
+    for (std::size_t i = 0; i < texts.Texts.size(); ++i) {
+      if (texts.Shared[i] == 0) textBytes += texts.Texts[i].size();
+    }
+  }
+  EXPECT_LE(rows.MemoryBytes(), textBytes + 64 * kRows);
+}
+
+TEST(PackedRowsTest, LeavingRowsFreeTheirStorageBeyondTheSpareBound) {
+  TPackedRows rows;
+  for (std::uint64_t id = 0; id < 20000; ++id) rows.Append(Row(id, MessageBytesOf(id)));
+  const std::size_t full = rows.MemoryBytes();
+  rows.PopFront(19000);
+  EXPECT_LE(rows.SpareChunks(), 1u);
+  EXPECT_LT(rows.MemoryBytes(), full / 10);
+  ExpectRow(rows, 0, Row(19000, MessageBytesOf(19000)));
+  rows.PopFront(5000);  // beyond the size: all
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(rows.SpareChunks(), 0u);
+  rows.Append(Row(7));
+  ExpectRow(rows, 0, Row(7));
+
+  TPackedRows handOff(4);  // keeps a few spares for the next rows
+  for (std::uint64_t id = 0; id < 2000; ++id) handOff.Append(Row(id, 900));
+  handOff.Clear();
+  EXPECT_EQ(handOff.SpareChunks(), 4u);
+}
+
+}  // namespace
