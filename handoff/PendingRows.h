@@ -42,8 +42,8 @@ class TPendingRows {
   bool Push(TSyslogRow&& row) { return Push(row); }
   // The same for every row of `rows`, oldest first, under one lock: the queue
   // ends as after one Push per row, and `rows` empty, its slots holding texts
-  // of the queue's slots in exchange. When a new slot cannot be made, the rows
-  // not yet queued stay in `rows` and the failure propagates. Nothing to push:
+  // of the queue's slots in exchange. When the slots cannot be made, the
+  // failure propagates with the queue and `rows` unchanged. Nothing to push:
   // false.
   bool Push(TRowRing& rows);
 
