@@ -3,21 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-bool TPendingRows::Push(TSyslogRow& row) {
-  const std::uint32_t limit = Limit();
-  const std::lock_guard lock(mutex_);
-  const bool wasEmpty = queued_.Empty();
-  queued_.LastReceived = row.Received;
-  if (limit == 0) {
-    MakeRoom(0, limit);
-    ++queued_.Dropped;
-    return wasEmpty;
-  }
-  MakeRoom(1, limit);
-  SwapIntoNewSlot(row);
-  return wasEmpty;
-}
-
 bool TPendingRows::Push(TRowRing& rows) {
   if (rows.empty()) return false;
   const std::uint32_t limit = Limit();

@@ -61,7 +61,7 @@ class ListenerAllocationTest : public ::testing::Test {
       ++gathered;
     });
     server.SetOnSyslogBatchEnd([this](TComponent*) {
-      producer.Flush();
+      producer.BatchEnd();
       const std::lock_guard lock(mutex);
       handled += gathered;
       gathered = 0;
