@@ -1,6 +1,5 @@
 #include "MessageList.h"
 
-#include <QMetaObject>
 #include <utility>
 
 #include "TextFromBytes.h"
@@ -11,6 +10,7 @@ TMessageList::TMessageList(QObject* parent)
   model_.Reserve(DefaultMaxMsg);
   drainLater_.setSingleShot(true);
   connect(&drainLater_, &QTimer::timeout, this, &TMessageList::DrainPending);
+  connect(&wakeUp_, &TCrossThreadWakeUp::WokenUp, this, &TMessageList::WakeUp);
 }
 
 void TMessageList::AddToBatch(const TIdSysLogMessage& message) { producer_.Add(message); }
@@ -22,9 +22,7 @@ void TMessageList::AddToBatch(const TIdSysLogMessage& message, TDateTime receive
 void TMessageList::BatchEnd() { WakeUpWhen(producer_.BatchEnd()); }
 
 void TMessageList::WakeUpWhen(bool queueWasEmpty) {
-  if (queueWasEmpty) {
-    QMetaObject::invokeMethod(this, &TMessageList::WakeUp, Qt::QueuedConnection);
-  }
+  if (queueWasEmpty) wakeUp_.Post();
 }
 
 void TMessageList::WakeUp() {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CrossThreadWakeUp.h"
 #include "PendingRows.h"
 #include "RowProducer.h"
 #include "SyslogListModel.h"
@@ -89,4 +90,5 @@ class TMessageList : public QObject {
   std::uint32_t msgCount_ = 0;
   QElapsedTimer sinceDrain_;
   QTimer drainLater_;
+  TCrossThreadWakeUp wakeUp_;
 };
