@@ -213,6 +213,31 @@ void TPackedRows::PopFront(std::size_t count) {
   TrimSpares();
 }
 
+void TPackedRows::PopBack(std::size_t count) noexcept {
+  count = std::min(count, size_);
+  if (count == 0) return;
+  if (count == size_) {
+    // Everything, without keeping spares: keeping one may allocate.
+    size_ = 0;
+    firstRow_ = 0;
+    chunks_.clear();
+    chunksHead_ = 0;
+    blocks_.clear();
+    blocksHead_ = 0;
+    head_ = 0;
+    return;
+  }
+  size_ -= count;
+  const std::uint64_t end = firstRow_ + size_;
+  // A chunk's rows begin where the chunk before it ends.
+  while (chunks_.size() - chunksHead_ > 1 && chunks_[chunks_.size() - 2].EndRow >= end) {
+    chunks_.pop_back();
+  }
+  chunks_.back().EndRow = end;
+  const std::size_t blocksUsed = (head_ + size_ - 1) / BlockRows + 1;
+  while (blocks_.size() - blocksHead_ > blocksUsed) blocks_.pop_back();
+}
+
 void TPackedRows::ReleaseFrontChunk() {
   Chunk& chunk = chunks_[chunksHead_++];
   if (chunk.Capacity == ChunkBytes && spareChunks_.size() < SpareBound()) {

@@ -82,6 +82,10 @@ class TPackedRows {
 
   // Removes the `count` oldest rows (all when there are fewer).
   void PopFront(std::size_t count);
+  // Removes the `count` newest rows (all when there are fewer), freeing the
+  // storage that only they used; the bytes they took in a chunk that stays
+  // are not used again. Allocates nothing and never fails.
+  void PopBack(std::size_t count) noexcept;
   void Clear() { PopFront(size_); }
   // Swaps the rows and their storage; each keeps its MinSpare.
   void swap(TPackedRows& other) noexcept;

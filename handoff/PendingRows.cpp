@@ -7,37 +7,34 @@ bool TPendingRows::Push(TPackedRows& rows) {
   if (rows.empty()) return false;
   const std::uint32_t limit = Limit();
   const std::lock_guard lock(mutex_);
-  const bool wasEmpty = queued_.Empty();
-  queued_.LastReceived = rows.Received(rows.size() - 1);
   // Rows that the bound would push out again at once are only counted.
   const std::size_t kept = std::min<std::size_t>(rows.size(), limit);
   const std::size_t skipped = rows.size() - kept;
-  queued_.Dropped += static_cast<std::uint32_t>(skipped);
-  rows.PopFront(skipped);
-  MakeRoom(kept, limit);
-  std::size_t done = 0;
+  // The one step that can fail comes before any other change, and a failure
+  // takes back what it appended: the queue stays as it was, so rows never sit
+  // in a queue whose emptiness the caller was not told of, which would leave
+  // them without a wake-up for good.
+  const std::size_t held = queued_.Rows.size();
   try {
-    for (; done < kept; ++done) queued_.Rows.Append(rows, done, 1);
+    queued_.Rows.Append(rows, skipped, kept);
   } catch (...) {
-    rows.PopFront(done);
+    queued_.Rows.PopBack(queued_.Rows.size() - held);
     throw;
   }
+  const bool wasEmpty = held == 0 && queued_.Dropped == 0;
+  queued_.LastReceived = rows.Received(rows.size() - 1);
+  queued_.Dropped += static_cast<std::uint32_t>(skipped);
+  TrimTo(limit);
   rows.Clear();
   return wasEmpty;
 }
 
-bool TPendingRows::Push(const TSyslogRow& row) {
-  TPackedRows one;
-  one.Append(row);
-  return Push(one);
-}
-
-void TPendingRows::MakeRoom(std::size_t incoming, std::uint32_t limit) {
+void TPendingRows::TrimTo(std::uint32_t limit) {
   TPackedRows& rows = queued_.Rows;
-  // More than `incoming` leave only after the limit was lowered.
-  const std::size_t total = rows.size() + incoming;
-  if (total <= limit) return;
-  const std::size_t leaving = std::min(rows.size(), total - limit);
+  if (rows.size() <= limit) return;
+  // The rows queued before leave first; more than a batch's worth only after
+  // the limit was lowered.
+  const std::size_t leaving = rows.size() - limit;
   rows.PopFront(leaving);
   queued_.Dropped += static_cast<std::uint32_t>(leaving);
 }

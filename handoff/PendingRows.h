@@ -40,12 +40,10 @@ class TPendingRows {
 
   // Any thread (the listener). Queues copies of the rows of `rows`, oldest
   // first, under one lock, and empties `rows`, which keeps its storage. Never
-  // waits for the main thread. True when the queue was empty before and rows
-  // were handed over: the caller then wakes the main thread once. When memory
-  // runs out, the rows not yet queued stay in `rows` and the failure propagates.
+  // waits for the main thread. True when the queue was empty before: the
+  // caller then wakes the main thread once. When memory runs out, the failure
+  // propagates with the queue and `rows` unchanged. Nothing to push: false.
   bool Push(TPackedRows& rows);
-  // The same for one row.
-  bool Push(const TSyslogRow& row);
 
   // Main thread. Takes everything queued so far into `taken`, whose former
   // rows' storage goes back to the queue; the queue is empty afterwards.
@@ -58,8 +56,8 @@ class TPendingRows {
   void SetLimit(std::uint32_t limit) { limit_.store(limit, std::memory_order_relaxed); }
 
  private:
-  // Drops the oldest queued rows so that `incoming` more keep to `limit`.
-  void MakeRoom(std::size_t incoming, std::uint32_t limit);
+  // Drops the oldest queued rows beyond `limit`, counting them.
+  void TrimTo(std::uint32_t limit);
 
   std::mutex mutex_;
   Taken queued_;

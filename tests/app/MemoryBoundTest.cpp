@@ -38,7 +38,7 @@ TEST(MemoryBoundTest, OldestRowsLeaveAtTheBoundAndAreCounted) {
       Read(message, "<13>Oct 11 22:14:15 host " + MessageOf(id) + "." + std::string(id % 200, 'x'));
       list.AddToBatch(message);
     }
-    list.EndBatch();
+    list.BatchEnd();
     list.DrainPending();
   }
   const TSyslogListModel& rows = *list.Model();

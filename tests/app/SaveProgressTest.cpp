@@ -99,7 +99,7 @@ class SaveProgressTest : public WindowTest {
       message.ReadDatagram(stream, stream.Size(), "127.0.0.1");
       window->Messages->AddToBatch(message);
     }
-    window->Messages->EndBatch();
+    window->Messages->BatchEnd();
   }
 
   QTemporaryDir dir_;
