@@ -1,12 +1,13 @@
 // Soak benchmark: the real main window on the offscreen platform receives
 // 50,000 syslog datagrams of about 120 bytes per second on loopback for N
-// minutes with MaxMsg 1000. Once a minute it prints the resident memory, the
+// minutes with MaxMsg 1000 (or M). Once a minute it prints the resident memory, the
 // event loop's 99th percentile lateness in that minute, the messages counted
 // and the datagrams the socket dropped so far; at the end the growth of memory
 // after the first minute, the worst minute's lateness and everything lost.
 // Targets: growth <= 2 MB, p99 <= 50 ms in every minute, nothing lost.
 //
-//   soak_bench [--minutes=N] [--rate=R]     (N defaults to 10, R to 50000)
+//   soak_bench [--minutes=N] [--rate=R] [--max-msg=M]
+//   (N defaults to 10, R to 50000, M to 1000)
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -39,6 +40,7 @@ using SteadyClock = std::chrono::steady_clock;
 struct Options {
   int minutes = 10;
   std::uint64_t rate = 50000;
+  std::uint32_t maxMsg = TMessageList::DefaultMaxMsg;
 };
 
 Options OptionsFromArguments(int argc, char** argv) {
@@ -47,6 +49,9 @@ Options OptionsFromArguments(int argc, char** argv) {
     if (std::strncmp(argv[i], "--minutes=", 10) == 0) options.minutes = std::atoi(argv[i] + 10);
     if (std::strncmp(argv[i], "--rate=", 7) == 0)
       options.rate = std::strtoull(argv[i] + 7, nullptr, 10);
+    if (std::strncmp(argv[i], "--max-msg=", 10) == 0) {
+      options.maxMsg = static_cast<std::uint32_t>(std::strtoul(argv[i] + 10, nullptr, 10));
+    }
   }
   options.minutes = std::max(options.minutes, 1);
   if (options.rate == 0) options.rate = 50000;
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
 
   TForm_SyslogServer window(0);
   window.show();
+  window.Messages->SetMaxMsg(options.maxMsg);
   const int port = window.IdSyslogServer->Bindings().Items(0).Port();
   TMessageList& messages = *window.Messages;
   const std::uint32_t countedAtStart = messages.MsgCount();
@@ -114,8 +120,9 @@ int main(int argc, char** argv) {
       },
       60s);
   const std::uint64_t lost = sent.load() > counted() ? sent.load() - counted() : 0;
-  std::printf("soak minutes=%d rss_growth_mb=%.1f lat_p99_ms_max=%.2f lost=%llu\n", options.minutes,
-              ResidentMemoryMb() - rssAfterFirst, worstP99, Ull(lost));
+  std::printf("soak max_msg=%u minutes=%d rss_growth_mb=%.1f lat_p99_ms_max=%.2f lost=%llu\n",
+              options.maxMsg, options.minutes, ResidentMemoryMb() - rssAfterFirst, worstP99,
+              Ull(lost));
   window.IdSyslogServer->SetActive(false);
   return 0;
 }
