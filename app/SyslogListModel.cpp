@@ -41,7 +41,14 @@ void TSyslogListModel::TrimList(std::uint32_t maxMsg) {
   if (rows_.size() > maxMsg) RemoveFront(rows_.size() - maxMsg);
 }
 
-void TSyslogListModel::Clear() { RemoveFront(rows_.size()); }
+void TSyslogListModel::Clear() {
+  if (rows_.empty()) return;
+  // A reset, not a removal: views then drop what they hold for every row at
+  // once instead of shifting it, which counts with a million rows.
+  beginResetModel();
+  rows_.Clear();
+  endResetModel();
+}
 
 std::size_t TSyslogListModel::TrimToMemory(std::size_t bytes) {
   std::size_t removed = 0;

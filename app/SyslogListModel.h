@@ -44,7 +44,7 @@ class TSyslogListModel : public QAbstractTableModel {
   void AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg);
   // Removes the oldest rows until at most `maxMsg` are held.
   void TrimList(std::uint32_t maxMsg);
-  // Removes all rows.
+  // Removes all rows, reported to views as a reset.
   void Clear();
   // Removes the oldest rows until the rows' storage takes at most `bytes`;
   // returns how many left.
