@@ -38,7 +38,17 @@ void TSyslogListModel::AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg
 }
 
 void TSyslogListModel::TrimList(std::uint32_t maxMsg) {
-  if (rows_.size() > maxMsg) RemoveFront(rows_.size() - maxMsg);
+  if (rows_.size() <= maxMsg) return;
+  const std::size_t leaving = rows_.size() - maxMsg;
+  if (leaving <= maxMsg) {
+    RemoveFront(leaving);
+    return;
+  }
+  // Most rows go (a limit lowered far): views rebuild from the few that stay
+  // faster than they shift what they hold for every row that leaves.
+  beginResetModel();
+  rows_.PopFront(leaving);
+  endResetModel();
 }
 
 void TSyslogListModel::Clear() {

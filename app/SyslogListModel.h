@@ -42,7 +42,9 @@ class TSyslogListModel : public QAbstractTableModel {
   }
   // The same for packed rows, copied as they are.
   void AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg);
-  // Removes the oldest rows until at most `maxMsg` are held.
+  // Removes the oldest rows until at most `maxMsg` are held; reported to
+  // views as a removal from the front, or as a reset when more rows leave
+  // than stay.
   void TrimList(std::uint32_t maxMsg);
   // Removes all rows, reported to views as a reset.
   void Clear();
