@@ -14,6 +14,9 @@ namespace {
 constexpr int kColumns = 7;
 constexpr int kSeverityColumn = 5;
 constexpr std::size_t kBlockRows = 512;
+// Our texts are valid UTF-16 (converted from bytes, cut only at line feeds):
+// checking them again would read the whole block for every match.
+constexpr auto kNoSubjectCheck = QRegularExpression::DontCheckSubjectStringMatchOption;
 
 bool IsAscii(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -180,7 +183,8 @@ void TRowFilter::SelectByExpression(const TSyslogListModel& rows, std::size_t fi
     };
     qsizetype position = 0;
     while (nextRow < blockRows) {
-      const QRegularExpressionMatch match = block_.match(blockText_, position);
+      const QRegularExpressionMatch match =
+          block_.match(blockText_, position, QRegularExpression::NormalMatch, kNoSubjectCheck);
       if (!match.hasMatch()) break;
       const qsizetype startAt = match.capturedStart();
       // Only an empty match can start behind the last line feed.
@@ -223,7 +227,10 @@ bool TRowFilter::BlockRowMatches(std::size_t blockRow) const {
   for (std::size_t column = blockRow * kColumns; column < (blockRow + 1) * kColumns; ++column) {
     const qsizetype start = columnStarts_[column];
     const qsizetype length = columnStarts_[column + 1] - 1 - start;
-    if (column_.match(QStringView(blockText_).mid(start, length)).hasMatch()) return true;
+    const QStringView text = QStringView(blockText_).mid(start, length);
+    if (column_.match(text, 0, QRegularExpression::NormalMatch, kNoSubjectCheck).hasMatch()) {
+      return true;
+    }
   }
   return false;
 }

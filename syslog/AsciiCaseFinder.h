@@ -6,8 +6,9 @@
 #include <string_view>
 
 // Finds a byte string in others with ASCII letters compared without case;
-// every other byte must be equal. Skips ahead by the last byte of the window
-// (Horspool), so a search reads far fewer bytes than the text holds.
+// every other byte must be equal. Looks at 16 positions at once for the
+// needle's first and last byte and compares the rest only where both fit;
+// texts shorter than that are searched by skipping ahead (Horspool).
 // Immutable after construction; safe to use from any thread.
 class TAsciiCaseFinder {
  public:
@@ -17,6 +18,11 @@ class TAsciiCaseFinder {
   bool In(std::string_view text) const;
 
  private:
+  bool InBySkipping(std::string_view text) const;
+  bool InByBlocks(std::string_view text) const;
+  // Whether the needle stands at `at` (the text holds enough bytes).
+  bool At(const unsigned char* at) const;
+
   std::string needle_;  // lower-cased
   std::array<std::size_t, 256> skip_{};
 };

@@ -15,7 +15,7 @@ constexpr std::array<const char*, 6> kPrograms = {"sshd",  "kernel", "cron",
                                                   "nginx", "named",  "systemd"};
 
 TIdSyslogSeverity Severity(std::mt19937& random) {
-  const unsigned roll = random() % 1000;
+  const auto roll = random() % 1000;
   if (roll < 2) return slCritical;
   if (roll < 20) return slError;
   if (roll < 80) return slWarning;
@@ -26,7 +26,7 @@ TIdSyslogSeverity Severity(std::mt19937& random) {
 
 // 20 to 1000 bytes, most near 90, a long tail: about 120 on average.
 std::size_t MessageLength(std::mt19937& random) {
-  const unsigned roll = random() % 100;
+  const auto roll = random() % 100;
   if (roll < 90) return 20 + random() % 140;
   if (roll < 98) return 160 + random() % 240;
   return 400 + random() % 601;
@@ -53,12 +53,13 @@ std::deque<TSyslogRow> RealisticRows(std::size_t count, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::deque<TSyslogRow> rows;
   for (std::size_t i = 0; i < count; ++i) {
-    const unsigned host = 1 + random() % 20;
+    const auto host = static_cast<unsigned>(1 + random() % 20);
     const TIdSyslogSeverity severity = Severity(random);
     const auto facility = static_cast<TIdSyslogFacility>(random() % 24);
     char date[32];
-    std::snprintf(date, sizeof date, "3/5/24 %u:%02u:%02u am", 1 + (i / 3600) % 11,
-                  static_cast<unsigned>((i / 60) % 60), static_cast<unsigned>(i % 60));
+    std::snprintf(date, sizeof date, "3/5/24 %u:%02u:%02u am",
+                  static_cast<unsigned>(1 + (i / 3600) % 11), static_cast<unsigned>((i / 60) % 60),
+                  static_cast<unsigned>(i % 60));
     char host_text[16];
     std::snprintf(host_text, sizeof host_text, "host%02u", host);
     TSyslogRow row;

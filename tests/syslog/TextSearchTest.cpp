@@ -48,3 +48,36 @@ TEST(SeverityFromText, KnowsEveryVocabularyTextAndNothingElse) {
     EXPECT_EQ(SeverityFromText(other), std::nullopt);
   }
 }
+
+// Long texts are searched sixteen positions at a time, short ones by skipping:
+// both must find exactly what comparing at every position finds.
+TEST(AsciiCaseFinder, FindsWhatComparingAtEveryPositionFinds) {
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  const auto naive = [&](const std::string& needle, const std::string& text) {
+    for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
+      std::size_t i = 0;
+      while (i < needle.size() && lower(static_cast<unsigned char>(text[at + i])) ==
+                                      lower(static_cast<unsigned char>(needle[i]))) {
+        ++i;
+      }
+      if (i == needle.size()) return true;
+    }
+    return false;
+  };
+  // Few letters, so that needles are found often; '@' and '`', '[' and '{'
+  // differ from a letter's case only by the bit that folding sets.
+  const std::string letters = "aAbB@`[{\xC4\xE4";
+  unsigned seed = 17;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string needle(1 + next() % 4, ' ');
+    for (char& c : needle) c = letters[next() % letters.size()];
+    std::string text(next() % 70, ' ');
+    for (char& c : text) c = letters[next() % letters.size()];
+    ASSERT_EQ(TAsciiCaseFinder(needle).In(text), naive(needle, text))
+        << "needle " << needle << " text " << text;
+  }
+}
