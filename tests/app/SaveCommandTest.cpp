@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,7 +351,7 @@ TEST_F(SaveCommandTest, CompletedNameOfAnExistingFileIsReplacedOnlyAfterAsking) 
 }
 
 TEST_F(SaveCommandTest, WithAFilterInForceWritesTheRowsShownAndOnlyThose) {
-  window->Messages->SetMaxMsg(100000);
+  std::deque<TSyslogRow> rows;
   for (int i = 0; i < 30000; ++i) {
     TSyslogRow row;
     row.Texts = {"3/5/24",
@@ -360,8 +361,9 @@ TEST_F(SaveCommandTest, WithAFilterInForceWritesTheRowsShownAndOnlyThose) {
                  "user-level messages",
                  "Notice: normal but significant condition",
                  "m" + std::to_string(i)};
-    window->Messages->AppendRow(std::move(row));
+    rows.push_back(std::move(row));
   }
+  window->Messages->Model()->AppendBatch(rows, 100000);
   window->Action_Filter->trigger();
   // Saved at once, whether or not all rows have been tested yet.
   window->FilterBar->SearchField->setText(QStringLiteral("H3"));

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,7 +76,8 @@ class ViewOptionsTest : public WindowTest {
   }
 
   void Add(const std::string& host, TIdSyslogSeverity severity, const std::string& message) {
-    window->Messages->AppendRow(Row(host, severity, message));
+    const std::array<TSyslogRow, 1> rows{Row(host, severity, message)};
+    window->Messages->Model()->AppendBatch(rows, window->Messages->MaxMsg());
   }
 
   TFilterBar& Bar() const { return *window->FilterBar; }
