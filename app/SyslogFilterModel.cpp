@@ -13,6 +13,9 @@ namespace {
 
 // Rows handed to the filter at a time, between looks at the clock.
 constexpr std::size_t kChunkRows = 2048;
+// While a long test runs, the rows found are shown at most this often: each
+// showing repaints the view, which costs more than a step of testing.
+constexpr std::chrono::milliseconds kShowInterval{250};
 
 int AsRow(std::size_t row) { return static_cast<int>(std::min<std::size_t>(row, INT_MAX)); }
 
@@ -54,9 +57,12 @@ void TSyslogFilterModel::SetFilter(std::shared_ptr<const TRowFilter> filter) {
   filter_ = std::move(filter);
   shown_.clear();
   shownFirst_ = 0;
+  found_.clear();
   nextTest_ = front_;
   testFrom_ = front_;
+  shownTo_ = front_;
   endResetModel();
+  lastShown_ = std::chrono::steady_clock::now();
   TestStep();
 }
 
@@ -73,11 +79,14 @@ double TSyslogFilterModel::TestedShare() const {
 void TSyslogFilterModel::TestAllNow() {
   step_.stop();
   TestUntil(EndSerial(), std::chrono::steady_clock::time_point::max());
+  ShowFound();
   emit CountsChanged();
 }
 
 void TSyslogFilterModel::TestStep() {
-  TestUntil(EndSerial(), std::chrono::steady_clock::now() + StepBudget);
+  const auto now = std::chrono::steady_clock::now();
+  TestUntil(EndSerial(), now + StepBudget);
+  if (!Testing() || now - lastShown_ >= kShowInterval) ShowFound();
   if (Testing()) {
     step_.start();
   } else {
@@ -97,11 +106,18 @@ void TSyslogFilterModel::TestUntil(std::uint64_t endSerial,
     nextTest_ += count;
     if (std::chrono::steady_clock::now() >= deadline) break;
   }
-  if (passing_.empty()) return;
+  for (const std::size_t listRow : passing_) found_.push_back(front_ + listRow);
+}
+
+void TSyslogFilterModel::ShowFound() {
+  lastShown_ = std::chrono::steady_clock::now();
+  shownTo_ = nextTest_;
+  if (found_.empty()) return;
   const std::size_t first = ShownCount();
-  beginInsertRows(QModelIndex(), AsRow(first), AsRow(first + passing_.size() - 1));
-  for (const std::size_t listRow : passing_) shown_.push_back(front_ + listRow);
+  beginInsertRows(QModelIndex(), AsRow(first), AsRow(first + found_.size() - 1));
+  shown_.insert(shown_.end(), found_.begin(), found_.end());
   endInsertRows();
+  found_.clear();
 }
 
 std::size_t TSyslogFilterModel::ShownCount() const {
@@ -128,7 +144,7 @@ int TSyslogFilterModel::RowOfSerial(std::uint64_t serial) const {
 }
 
 bool TSyslogFilterModel::Decided(std::uint64_t serial) const {
-  return !Filtering() || serial < front_ || serial < nextTest_;
+  return !Filtering() || serial < front_ || serial < shownTo_;
 }
 
 void TSyslogFilterModel::BeginReset() {
@@ -145,8 +161,10 @@ void TSyslogFilterModel::EndReset() {
   front_ = resetEnd_;
   shown_.clear();
   shownFirst_ = 0;
+  found_.clear();
   nextTest_ = front_;
   testFrom_ = front_;
+  shownTo_ = front_;
   endResetModel();
   TestStep();
 }
@@ -171,6 +189,9 @@ void TSyslogFilterModel::RowsRemoved(const QModelIndex& parent, int first, int l
   }
   front_ += static_cast<std::uint64_t>(last - first) + 1;
   nextTest_ = std::max(nextTest_, front_);
+  shownTo_ = std::max(shownTo_, front_);
+  // Rows found but not shown yet that have left go unseen.
+  found_.erase(found_.begin(), std::lower_bound(found_.begin(), found_.end(), front_));
   if (Filtering()) {
     shownFirst_ += removing_;
     // Dropped numbers are cleared away once they are the greater part.

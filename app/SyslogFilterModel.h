@@ -19,7 +19,8 @@ class TSyslogListModel;
 //
 // A row that arrives is tested once and shown at the end if it passes. A new
 // filter is tested over the held rows in steps of at most StepBudget on the
-// event loop, oldest first; a further change cancels it. Main thread only.
+// event loop, oldest first; a further change cancels it. What it finds is
+// shown at most every 250 ms meanwhile, and at its end. Main thread only.
 class TSyslogFilterModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -78,6 +79,7 @@ class TSyslogFilterModel : public QAbstractTableModel {
   void EndReset();
   void TestStep();
   void TestUntil(std::uint64_t endSerial, std::chrono::steady_clock::time_point deadline);
+  void ShowFound();
   std::uint64_t EndSerial() const;
   std::size_t ShownBefore(std::uint64_t serial) const;
 
@@ -90,6 +92,11 @@ class TSyslogFilterModel : public QAbstractTableModel {
   std::size_t shownFirst_ = 0;
   // Serial of the first row not tested yet (filtering only).
   std::uint64_t nextTest_ = 0;
+  // Serials of rows that passed but are not shown yet, ascending.
+  std::vector<std::uint64_t> found_;
+  // Rows before this serial are shown if they passed.
+  std::uint64_t shownTo_ = 0;
+  std::chrono::steady_clock::time_point lastShown_;
   // Serial at which the current test run began, for its progress.
   std::uint64_t testFrom_ = 0;
   // Proxy rows announced by RowsAboutToBeRemoved, removed in RowsRemoved.

@@ -47,7 +47,9 @@ double ThreadCpuMs() {
 Outcome Refilter(TSyslogFilterModel& model, const TFilterSettings& settings) {
   // Back to every row first, as closing the bar does.
   model.SetFilter(nullptr);
-  QCoreApplication::processEvents();
+  // Lets the view lay out and paint every row before the change is timed.
+  const Clock::time_point settle = Clock::now();
+  while (MsSince(settle) < 500) QCoreApplication::processEvents();
   Outcome outcome;
   const double cpuStart = ThreadCpuMs();
   const Clock::time_point start = Clock::now();
