@@ -72,15 +72,14 @@ mkdir -p "$source"
 git -C "$root" ls-files -z --cached --others --exclude-standard |
   tar -C "$root" --null -T - -cf - | tar -C "$source" -xf -
 
-in_chroot() { chroot "$chroot" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+# Runs a command as root in the chroot, bounded to 30 minutes.
+in_chroot() { timeout 1800 chroot "$chroot" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
   HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 
+# The buildd base already holds build-essential; add the Build-Depends.
 echo "Installing the Build-Depends only"
-timeout 1800 in_chroot apt-get update -q
-timeout 1800 in_chroot apt-get install -y -q --no-install-recommends \
-  -o APT::Get::Build-Dep-Automatic=true \
-  build-essential fakeroot
-timeout 1800 in_chroot apt-get build-dep -y -q --no-install-recommends \
+in_chroot apt-get update -q
+in_chroot apt-get build-dep -y -q --no-install-recommends \
   "/home/builder/venkaro-syslog-server-$version"
 in_chroot useradd --home-dir /home/builder --no-create-home builder
 in_chroot chown -R builder: /home/builder
@@ -89,13 +88,16 @@ in_chroot chown -R builder: /home/builder
 # send datagrams to themselves), with the tests.
 echo "Building as an ordinary user without network"
 start=$SECONDS
+set +e
+# shellcheck disable=SC2016 # expanded by the inner shell
 timeout 3600 unshare --net sh -c '
   ip link set lo up
-  exec chroot "$1" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/builder LANG=C.UTF-8 \
-    DEB_BUILD_OPTIONS="parallel=$(nproc)" \
+  exec chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/home/builder \
+    LANG=C.UTF-8 DEB_BUILD_OPTIONS="parallel=$(nproc)" \
     runuser -u builder -- sh -c "cd /home/builder/venkaro-syslog-server-$2 && dpkg-buildpackage -us -uc -b"
 ' sh "$chroot" "$version" 2>&1 | tee "$out/build.log"
 status=${PIPESTATUS[0]}
+set -e
 echo "Build ended with status $status after $((SECONDS - start)) s"
 [ "$status" -eq 0 ] || exit "$status"
 rm -f "$out"/*.deb
