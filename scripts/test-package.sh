@@ -61,7 +61,7 @@ wait_for() {
 apt_get() { DEBIAN_FRONTEND=noninteractive timeout 600 apt-get -y -q "$@"; }
 
 install_tools() {
-  local tools=(lintian desktop-file-utils appstream libcap2-bin iproute2 bsdutils procps
+  local tools=(lintian desktop-file-utils appstream libcap2-bin iproute2 bsdutils
     util-linux xvfb xauth qt6-gtk-platformtheme gcc g++ pkg-config qt6-base-dev debconf)
   local missing=()
   for pkg in "${tools[@]}"; do
