@@ -170,6 +170,8 @@ void TIdSysLogMessage::ParseDatagram(std::size_t rfc3164Limit) {
 }
 
 bool TIdSysLogMessage::ParseRfc5424(std::size_t cursor) {
+  // Most datagrams are RFC 3164: they fail here, before any header is made.
+  if (!IsRfc5424Version(datagramText_, cursor)) return false;
   Rfc5424Header header;
   if (!ReadRfc5424Header(datagramText_, cursor, header)) return false;
   version_ = 1;

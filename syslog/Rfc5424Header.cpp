@@ -96,7 +96,7 @@ bool ReadTimestamp(std::string_view text, std::size_t& cursor, Rfc5424Header& he
 }  // namespace
 
 bool ReadRfc5424Header(std::string_view text, std::size_t cursor, Rfc5424Header& header) {
-  if (text.substr(cursor, 2) != "1 ") return false;
+  if (!IsRfc5424Version(text, cursor)) return false;
   cursor += 2;
   if (!ReadTimestamp(text, cursor, header) ||
       !ReadField(text, cursor, kMaxHostname, header.hostname) ||

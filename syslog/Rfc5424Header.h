@@ -23,6 +23,11 @@ struct Rfc5424Header {
 
 inline constexpr std::string_view kNilValue = "-";
 
+// Whether VERSION "1" and its space stand at `cursor`.
+inline bool IsRfc5424Version(std::string_view text, std::size_t cursor) {
+  return text.size() > cursor + 1 && text[cursor] == '1' && text[cursor + 1] == ' ';
+}
+
 // Reads the header from `cursor` (just after the PRI's ">") to the end of
 // `text`. False when any part breaks the format: the caller then reads the
 // datagram as RFC 3164. `header` is undefined after a false result.

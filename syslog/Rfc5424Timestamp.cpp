@@ -1,5 +1,6 @@
 #include "Rfc5424Timestamp.h"
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 
@@ -13,6 +14,7 @@ constexpr std::size_t kMaxFractionDigits = 6;
 // A time zone's offset is asked of the system once per quarter of an hour of
 // UTC and thread; offsets change only at such boundaries.
 constexpr std::int64_t kOffsetBlockSeconds = 900;
+constexpr std::size_t kOffsetCacheSize = 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -83,18 +85,24 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
   return quotient * divisor > value ? quotient - 1 : quotient;
 }
 
-// Seconds east of UTC of this machine's zone at the UTC second `utc`.
+// Seconds east of UTC of this machine's zone at the UTC second `utc`. A few
+// quarters of an hour are kept per thread, so that senders whose clocks
+// differ do not ask the time-zone database for every message.
 std::int64_t LocalOffsetSeconds(std::int64_t utc) {
-  thread_local std::int64_t cachedBlock = INT64_MIN;
-  thread_local std::int64_t cachedOffset = 0;
+  struct Entry {
+    std::int64_t block = INT64_MIN;
+    std::int64_t offset = 0;
+  };
+  thread_local std::array<Entry, kOffsetCacheSize> cache;
   const std::int64_t block = FloorDiv(utc, kOffsetBlockSeconds);
-  if (block != cachedBlock) {
+  Entry& entry = cache[static_cast<std::uint64_t>(block) % kOffsetCacheSize];
+  if (entry.block != block) {
     const auto second = static_cast<std::time_t>(utc);
     std::tm local{};
-    cachedOffset = localtime_r(&second, &local) != nullptr ? local.tm_gmtoff : 0;
-    cachedBlock = block;
+    entry.offset = localtime_r(&second, &local) != nullptr ? local.tm_gmtoff : 0;
+    entry.block = block;
   }
-  return cachedOffset;
+  return entry.offset;
 }
 
 }  // namespace

@@ -38,6 +38,15 @@ fs::path TreeWith(const fs::path& program) {
   return {};
 }
 
+// The folder of rsyslog's modules below a tree (its multiarch name varies).
+fs::path RsyslogModules(const fs::path& tree) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(tree / "usr/lib", ignored)) {
+    if (fs::exists(entry.path() / "rsyslog/imuxsock.so")) return entry.path() / "rsyslog";
+  }
+  return tree / "usr/lib/rsyslog";
+}
+
 class TempFolder {
  public:
   TempFolder() {
@@ -162,8 +171,7 @@ TEST_F(DaemonInteropTest, RsyslogForwardsBothFormats) {
                         Port() +
                         "\" protocol=\"udp\" template=\"RSYSLOG_SyslogProtocol23Format\")\n");
   ForwardAndCheck({(tree / "usr/sbin/rsyslogd").string(), "-n", "-f", config.string(), "-i",
-                   (folder.Path() / "rsyslogd.pid").string(), "-M",
-                   (tree / "usr/lib/x86_64-linux-gnu/rsyslog").string()},
+                   (folder.Path() / "rsyslogd.pid").string(), "-M", RsyslogModules(tree).string()},
                   {}, "");
 }
 
