@@ -1,7 +1,5 @@
 #include "MessageList.h"
 
-#include <QMetaObject>
-#include <span>
 #include <utility>
 
 #include "TextFromBytes.h"
@@ -12,18 +10,19 @@ TMessageList::TMessageList(QObject* parent)
   model_.Reserve(DefaultMaxMsg);
   drainLater_.setSingleShot(true);
   connect(&drainLater_, &QTimer::timeout, this, &TMessageList::DrainPending);
+  connect(&wakeUp_, &TCrossThreadWakeUp::WokenUp, this, &TMessageList::WakeUp);
 }
-
-void TMessageList::Enqueue(TSyslogRow&& row) { WakeUpWhen(pending_.Push(row)); }
 
 void TMessageList::AddToBatch(const TIdSysLogMessage& message) { producer_.Add(message); }
 
-void TMessageList::EndBatch() { WakeUpWhen(producer_.Flush()); }
+void TMessageList::AddToBatch(const TIdSysLogMessage& message, TDateTime received) {
+  producer_.Add(message, received, *UserRegionalFormats());
+}
+
+void TMessageList::BatchEnd() { WakeUpWhen(producer_.BatchEnd()); }
 
 void TMessageList::WakeUpWhen(bool queueWasEmpty) {
-  if (queueWasEmpty) {
-    QMetaObject::invokeMethod(this, &TMessageList::WakeUp, Qt::QueuedConnection);
-  }
+  if (queueWasEmpty) wakeUp_.Post();
 }
 
 void TMessageList::WakeUp() {
@@ -45,11 +44,6 @@ void TMessageList::DrainPending() {
   model_.AppendBatch(taken_.Rows, maxMsg_);
   if (taken_.Rows.Capacity() > KeptBatchSlots) taken_.Rows = TRowRing();
   Appended(count, taken_.LastReceived);
-}
-
-void TMessageList::AppendRow(TSyslogRow&& row) {
-  model_.AppendBatch(std::span<const TSyslogRow>(&row, 1), maxMsg_);
-  Appended(1, row.Received);
 }
 
 void TMessageList::Appended(std::uint32_t count, TDateTime lastReceived) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CrossThreadWakeUp.h"
 #include "PendingRows.h"
 #include "RowProducer.h"
 #include "SyslogListModel.h"
@@ -18,9 +19,9 @@ class TIdSysLogMessage;
 // The bounded message list with its hand-off from the listener thread: the
 // rows (Model()), the row limit MaxMsg and the message counter MsgCount.
 //
-// Threads: Enqueue, AddToBatch and EndBatch may be called from any thread, one
-// thread at a time;
-// everything else runs on the thread that owns this object (the main thread).
+// Threads: AddToBatch and BatchEnd may be called from any thread, one thread
+// at a time; everything else runs on the thread that owns this object (the
+// main thread).
 // The listener must be stopped before this object is destroyed.
 class TMessageList : public QObject {
   Q_OBJECT
@@ -37,27 +38,24 @@ class TMessageList : public QObject {
 
   explicit TMessageList(QObject* parent = nullptr);
 
-  // Any thread. Queues the row and, when the queue was empty, posts one wake-up
-  // to the main thread, which runs DrainPending then, or MinDrainInterval after
-  // the previous one. Never waits for the main thread and never touches the
-  // model or a widget.
-  void Enqueue(TSyslogRow&& row);
-  // The listener thread (one thread at a time). Adds
-  // the row of `message`, received now, to the batch in hand; the main thread
-  // sees it only after EndBatch. Allocates nothing once warmed up.
+  // The listener thread (one thread at a time). Adds the row of `message`,
+  // received now, to the batch in hand; the main thread sees it only after
+  // BatchEnd. Allocates nothing once warmed up.
   void AddToBatch(const TIdSysLogMessage& message);
+  // The same, received at `received`, in the user's formats in force.
+  void AddToBatch(const TIdSysLogMessage& message, TDateTime received);
   // Queues the batch's rows under one lock and, when the queue was empty,
-  // posts one wake-up as Enqueue does. The caller ends every batch it began,
-  // before this object goes.
-  void EndBatch();
+  // posts one wake-up to the main thread, which runs DrainPending then, or
+  // MinDrainInterval after the previous one. Never waits for the main thread
+  // and never touches the model or a widget. The caller ends every batch it
+  // began, before this object goes.
+  void BatchEnd();
 
   // Main thread. Appends every queued row in order under one update of the
   // views, trimmed to MaxMsg, counts each row (also those that the queue's
   // bound left out) and reports the panel texts. Nothing queued: does nothing.
   void DrainPending();
 
-  // Main thread. Appends one row, trims, counts and reports the panel texts.
-  void AppendRow(TSyslogRow&& row);
   // Main thread. Removes the oldest rows until at most MaxMsg are held.
   void TrimList();
   // Main thread. Removes all rows; MsgCount and the panel texts stay.
@@ -92,4 +90,5 @@ class TMessageList : public QObject {
   std::uint32_t msgCount_ = 0;
   QElapsedTimer sinceDrain_;
   QTimer drainLater_;
+  TCrossThreadWakeUp wakeUp_;
 };

@@ -113,7 +113,7 @@ void TForm_SyslogServer::CreateReceiver(int port) {
         IdSyslogServerSyslog(Sender, ASysLogMessage, ABinding);
       });
   // The rows of a batch of datagrams go to the window under one lock and wake it once.
-  IdSyslogServer->SetOnSyslogBatchEnd([this](TComponent*) { Messages->EndBatch(); });
+  IdSyslogServer->SetOnSyslogBatchEnd([this](TComponent*) { Messages->BatchEnd(); });
 }
 
 void TForm_SyslogServer::CreateSyslogPage() {

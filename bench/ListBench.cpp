@@ -69,14 +69,12 @@ void BM_DrainPendingIntoModel(benchmark::State& state) {
   std::uint64_t next = 0;
   model.AppendBatch(Batch(kMaxMsg, next), kMaxMsg);
   const std::deque<TSyslogRow> templates = Batch(state.range(0), next);
-  TSyslogRow row;
+  TRowRing rows;
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (const TSyslogRow& one : templates) {
-      row = one;
-      pending.Push(row);
-    }
+    for (const TSyslogRow& one : templates) rows.PushBack() = one;
+    pending.Push(rows);
     state.ResumeTiming();
     const std::uint64_t before = AllocationCount();
     pending.Take(taken);

@@ -3,39 +3,22 @@
 #include <algorithm>
 #include <utility>
 
-bool TPendingRows::Push(TSyslogRow& row) {
-  const std::uint32_t limit = Limit();
-  const std::lock_guard lock(mutex_);
-  const bool wasEmpty = queued_.Empty();
-  queued_.LastReceived = row.Received;
-  if (limit == 0) {
-    MakeRoom(0, limit);
-    ++queued_.Dropped;
-    return wasEmpty;
-  }
-  MakeRoom(1, limit);
-  SwapIntoNewSlot(row);
-  return wasEmpty;
-}
-
 bool TPendingRows::Push(TRowRing& rows) {
   if (rows.empty()) return false;
   const std::uint32_t limit = Limit();
   const std::lock_guard lock(mutex_);
-  const bool wasEmpty = queued_.Empty();
-  queued_.LastReceived = rows.back().Received;
   // Rows that the bound would push out again at once are only counted.
   const std::size_t kept = std::min<std::size_t>(rows.size(), limit);
+  // The one step that can fail comes before any change: a failure leaves the
+  // queue as it was, so rows never sit in a queue whose emptiness the caller
+  // was not told of, which would leave them without a wake-up for good.
+  queued_.Rows.ReserveGrowing(std::min<std::size_t>(queued_.Rows.size() + kept, limit));
+  const bool wasEmpty = queued_.Empty();
+  queued_.LastReceived = rows.back().Received;
   const std::size_t skipped = rows.size() - kept;
   queued_.Dropped += static_cast<std::uint32_t>(skipped);
   MakeRoom(kept, limit);
-  std::size_t done = skipped;
-  try {
-    for (; done < rows.size(); ++done) SwapIntoNewSlot(rows[done]);
-  } catch (...) {
-    rows.PopFront(done);
-    throw;
-  }
+  for (std::size_t i = skipped; i < rows.size(); ++i) SwapIntoNewSlot(rows[i]);
   rows.Clear();
   return wasEmpty;
 }

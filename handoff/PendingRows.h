@@ -34,16 +34,12 @@ class TPendingRows {
 
   explicit TPendingRows(std::uint32_t limit = UINT32_MAX) : limit_(limit) {}
 
-  // Any thread (the listener). Queues the row; never waits for the main thread.
-  // `row` gets the texts of a slot in exchange: storage to fill again, with
-  // stale contents. True when the queue was empty before: the caller then
-  // wakes the main thread once.
-  bool Push(TSyslogRow& row);
-  bool Push(TSyslogRow&& row) { return Push(row); }
-  // The same for every row of `rows`, oldest first, under one lock: the queue
-  // ends as after one Push per row, and `rows` empty, its slots holding texts
-  // of the queue's slots in exchange. When a new slot cannot be made, the rows
-  // not yet queued stay in `rows` and the failure propagates. Nothing to push:
+  // Any thread (the listener). Queues every row of `rows`, oldest first, under
+  // one lock; never waits for the main thread. `rows` ends empty, its slots
+  // holding texts of the queue's slots in exchange: storage to fill again, with
+  // stale contents. True when the queue was empty before: the caller then wakes
+  // the main thread once. When the slots cannot be made, the
+  // failure propagates with the queue and `rows` unchanged. Nothing to push:
   // false.
   bool Push(TRowRing& rows);
 

@@ -22,4 +22,4 @@ void TRowProducer::Add(const TIdSysLogMessage& message) {
   Add(message, received, *UserRegionalFormats());
 }
 
-bool TRowProducer::Flush() { return queue_.Push(batch_); }
+bool TRowProducer::BatchEnd() { return queue_.Push(batch_); }

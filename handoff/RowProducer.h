@@ -9,7 +9,7 @@
 class TIdSysLogMessage;
 
 // The listener's end of the hand-off: makes the row of each message (see
-// FillSyslogRow) in a batch of rows with reserved texts, which Flush swaps into
+// FillSyslogRow) in a batch of rows with reserved texts, which BatchEnd swaps into
 // the queue under one lock; the queue gives used rows back. Once the queue's
 // slots and the batch's have reached their number, nothing is allocated per
 // message. One thread at a time; the queue must outlive it.
@@ -18,14 +18,14 @@ class TRowProducer {
   explicit TRowProducer(TPendingRows& queue) : queue_(queue) {}
 
   // Adds the row of `message` to the batch; the consumer sees nothing of it
-  // before Flush.
+  // before BatchEnd.
   void Add(const TIdSysLogMessage& message, TDateTime received, const RegionalFormats& formats);
   // The same, received now, in the user's formats in force.
   void Add(const TIdSysLogMessage& message);
   // Queues the batch's rows in order under one lock (TPendingRows::Push). True
   // when the queue was empty before and rows were handed over: the caller then
   // wakes the consumer once.
-  bool Flush();
+  bool BatchEnd();
 
  private:
   TPendingRows& queue_;

@@ -15,6 +15,11 @@ TSyslogRow& TRowRing::PushBack() {
   return (*this)[size_ - 1];
 }
 
+void TRowRing::ReserveGrowing(std::size_t total) {
+  if (total <= slots_.capacity()) return;
+  slots_.reserve(std::max(total, slots_.capacity() + slots_.capacity() / 2));
+}
+
 void TRowRing::PopFront(std::size_t count) {
   count = std::min(count, size_);
   size_ -= count;

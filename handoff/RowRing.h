@@ -33,6 +33,10 @@ class TRowRing {
   void Clear();
   // Makes room for `count` slots without making rows.
   void Reserve(std::size_t count) { slots_.reserve(count); }
+  // Makes sure that rows can be pushed until `total` are held without
+  // allocating. Grows by half at least, so that a ring reserved for one batch
+  // after another does not move its slots every time.
+  void ReserveGrowing(std::size_t total);
 
   void swap(TRowRing& other) noexcept;
 

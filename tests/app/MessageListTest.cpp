@@ -10,7 +10,6 @@
 #include "DateTime.h"
 #include "IdSysLogMessage.h"
 #include "MessageList.h"
-#include "PendingRows.h"
 #include "SyslogListModel.h"
 #include "UserRegionalFormats.h"
 #include "WaitFor.h"
@@ -37,6 +36,26 @@ std::deque<std::string> MessageTexts(const TSyslogListModel& model) {
     texts.push_back(model.Text(i, TSyslogListModel::MessageColumn));
   }
   return texts;
+}
+
+// The time of reception that Row(id) has.
+TDateTime Received(std::uint64_t id) { return Row(id).Received; }
+
+// Hands the messages `first`.. `first + count - 1` (message text: the number)
+// to the list as the listener does: on a thread of its own, in batches of at
+// most 64 rows, each ended with BatchEnd. Returns once all are queued.
+void SendBatches(TMessageList& list, std::uint64_t first, std::uint64_t count,
+                 TDateTime (*when)(std::uint64_t) = Received) {
+  std::thread listener([&] {
+    TIdSysLogMessage message(nullptr);
+    for (std::uint64_t id = first; id < first + count; ++id) {
+      message.Msg().SetText(std::to_string(id));
+      list.AddToBatch(message, when(id));
+      if ((id - first) % 64 == 63) list.BatchEnd();
+    }
+    list.BatchEnd();
+  });
+  listener.join();
 }
 
 QString LastPanel1(const QSignalSpy& spy) { return spy.last().at(0).toString(); }
@@ -147,35 +166,9 @@ TEST(SyslogListModelTest, ShowsUtf8WhereValidOtherwiseWindows1252) {
   }
 }
 
-TEST(PendingRowsTest, KeepsTheNewestRowsAndCountsTheOthers) {
-  TPendingRows pending(3);
-  EXPECT_TRUE(pending.Push(Row(0)));
-  for (std::uint64_t id = 1; id < 10; ++id) EXPECT_FALSE(pending.Push(Row(id)));
-  TPendingRows::Taken taken = pending.Take();
-  ASSERT_EQ(taken.Rows.size(), 3u);
-  EXPECT_EQ(taken.Rows.front().Texts[6], "7");
-  EXPECT_EQ(taken.Rows.back().Texts[6], "9");
-  EXPECT_EQ(taken.Dropped, 7u);
-  EXPECT_EQ(taken.LastReceived, Row(9).Received);
-  EXPECT_TRUE(pending.Take().Empty());
-  EXPECT_TRUE(pending.Push(Row(10)));  // empty again: the next push wakes
-}
-
-TEST(PendingRowsTest, LimitZeroKeepsNoRowButCountsAndTimesThem) {
-  TPendingRows pending(5);
-  pending.Push(Row(0));
-  pending.Push(Row(1));
-  pending.SetLimit(0);
-  pending.Push(Row(2));
-  const TPendingRows::Taken taken = pending.Take();
-  EXPECT_TRUE(taken.Rows.empty());
-  EXPECT_FALSE(taken.Empty());
-  EXPECT_EQ(taken.Dropped, 3u);
-  EXPECT_EQ(taken.LastReceived, Row(2).Received);
-}
-
 TEST_F(MessageListTest, TheThousandAndFirstMessageLeavesMessagesTwoToThousandAndOne) {
-  for (std::uint64_t id = 1; id <= 1001; ++id) list.AppendRow(Row(id));
+  SendBatches(list, 1, 1001);
+  ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 1001; }));
   ASSERT_EQ(list.Model()->RowCount(), 1000u);
   EXPECT_EQ(list.Model()->Text(0, 6), "2");
   EXPECT_EQ(list.Model()->Text(999, 6), "1001");
@@ -185,9 +178,8 @@ TEST_F(MessageListTest, TheThousandAndFirstMessageLeavesMessagesTwoToThousandAnd
 
 TEST_F(MessageListTest, LimitZeroKeepsTheListEmptyWhileThePanelsChange) {
   list.SetMaxMsg(0);
-  list.AppendRow(Row(1));
-  list.Enqueue(Row(2));
-  list.Enqueue(Row(3));
+  SendBatches(list, 1, 1);
+  SendBatches(list, 2, 2);
   ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 3; }));
   EXPECT_EQ(list.Model()->RowCount(), 0u);
   EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 3"));
@@ -196,28 +188,32 @@ TEST_F(MessageListTest, LimitZeroKeepsTheListEmptyWhileThePanelsChange) {
 
 TEST_F(MessageListTest, CountWrapsAfterTheLargestNumber) {
   list.SetMsgCount(4294967294u);
-  list.AppendRow(Row(1));
+  SendBatches(list, 1, 1);
+  ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 4294967295u; }));
   EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 4294967295"));
   list.SetMaxMsg(1);
-  for (std::uint64_t id = 2; id < 5; ++id) list.Enqueue(Row(id));  // two are left out
+  SendBatches(list, 2, 3);  // two are left out
   list.DrainPending();
   EXPECT_EQ(list.MsgCount(), 2u);
   EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 2"));
 }
 
 TEST_F(MessageListTest, ClearRemovesRowsButKeepsCountAndPanels) {
-  for (std::uint64_t id = 1; id <= 3; ++id) list.AppendRow(Row(id));
+  SendBatches(list, 1, 3);
+  ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 3; }));
   const int reports = static_cast<int>(panels.count());
   list.Clear();
   EXPECT_EQ(list.Model()->RowCount(), 0u);
   EXPECT_EQ(list.MsgCount(), 3u);
   EXPECT_EQ(panels.count(), reports);
-  list.AppendRow(Row(4));
+  SendBatches(list, 4, 1);
+  ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 4; }));
   EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 4"));
 }
 
 TEST_F(MessageListTest, TrimListAppliesALoweredLimitAtOnce) {
-  for (std::uint64_t id = 1; id <= 20; ++id) list.AppendRow(Row(id));
+  SendBatches(list, 1, 20);
+  ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 20; }));
   list.SetMaxMsg(10);
   EXPECT_EQ(list.Model()->RowCount(), 20u);  // until TrimList
   list.TrimList();
@@ -230,7 +226,7 @@ TEST_F(MessageListTest, TrimListAppliesALoweredLimitAtOnce) {
 
 TEST_F(MessageListTest, RowsQueuedBeforeALimitChangeAreAppendedUnderTheFormerLimit) {
   list.SetMaxMsg(2);
-  for (std::uint64_t id = 1; id <= 5; ++id) list.Enqueue(Row(id));
+  SendBatches(list, 1, 5);
   list.SetMaxMsg(100);
   EXPECT_EQ(list.MsgCount(), 5u);
   ASSERT_EQ(list.Model()->RowCount(), 2u);
@@ -240,26 +236,23 @@ TEST_F(MessageListTest, RowsQueuedBeforeALimitChangeAreAppendedUnderTheFormerLim
 }
 
 TEST_F(MessageListTest, RowAfterAQuietSpellIsAppendedAtTheFirstWakeUp) {
-  list.Enqueue(Row(1));
+  SendBatches(list, 1, 1);
   QCoreApplication::processEvents();
   EXPECT_EQ(list.Model()->RowCount(), 1u);
-  list.Enqueue(Row(2));  // right after a drain: may wait a moment, never for ever
+  SendBatches(list, 2, 1);  // right after a drain: may wait a moment, never for ever
   EXPECT_TRUE(WaitFor([&] { return list.Model()->RowCount() == 2; }));
 }
 
 TEST_F(MessageListTest, MidnightReceptionShowsTheDateAlone) {
-  TSyslogRow row = Row(0);
-  row.Received = EncodeDate(2024, 3, 5);
-  list.AppendRow(std::move(row));
+  SendBatches(list, 0, 1, [](std::uint64_t) { return EncodeDate(2024, 3, 5); });
+  ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 1; }));
   EXPECT_EQ(LastPanel2(panels), QStringLiteral("Letzer Empfang: 3/5/24"));
 }
 
 TEST_F(MessageListTest, FloodFromAnotherThreadIsCountedInOrderAndBounded) {
   constexpr std::uint64_t kRows = 50000;
   list.SetMaxMsg(1000);
-  std::thread listener([&] {
-    for (std::uint64_t id = 0; id < kRows; ++id) list.Enqueue(Row(id));
-  });
+  std::thread listener([&] { SendBatches(list, 0, kRows); });
   // The main thread keeps serving wake-ups while the rows arrive.
   const bool allCounted = WaitFor([&] { return list.MsgCount() == kRows; }, 60000);
   listener.join();
@@ -269,12 +262,12 @@ TEST_F(MessageListTest, FloodFromAnotherThreadIsCountedInOrderAndBounded) {
   for (std::size_t i = 0; i < model.RowCount(); ++i) {
     ASSERT_EQ(model.Text(i, 6), std::to_string(kRows - 1000 + i));
   }
-  EXPECT_LT(panels.count(), static_cast<int>(kRows));  // wake-ups were coalesced
+  EXPECT_LE(panels.count(), static_cast<int>((kRows + 63) / 64));  // one report a batch at most
   EXPECT_EQ(LastPanel1(panels), QStringLiteral("Empfangen: 50000"));
 }
 
-// The listener's batch path: its rows reach the list only with EndBatch, and
-// then together, in one update of the list and the panels.
+// Its rows reach the list only with BatchEnd, and then together, in one
+// update of the list and the panels.
 TEST_F(MessageListTest, ABatchFromAnotherThreadArrivesWholeAtItsEnd) {
   std::thread listener([&] {
     TIdSysLogMessage message(nullptr);
@@ -286,7 +279,7 @@ TEST_F(MessageListTest, ABatchFromAnotherThreadArrivesWholeAtItsEnd) {
   listener.join();
   QCoreApplication::processEvents();
   EXPECT_EQ(list.MsgCount(), 0u);
-  std::thread([&] { list.EndBatch(); }).join();
+  std::thread([&] { list.BatchEnd(); }).join();
   ASSERT_TRUE(WaitFor([&] { return list.MsgCount() == 3; }));
   EXPECT_EQ(MessageTexts(*list.Model()), (std::deque<std::string>{"1", "2", "3"}));
   EXPECT_EQ(panels.count(), 1);

@@ -1,43 +1,20 @@
 // From the socket to the hand-off queue the listener thread allocates nothing
-// per datagram once warmed up. This program replaces the global operator new
-// to count the allocations made on the listener thread.
+// per datagram once warmed up; the binary's replaced operator new counts the
+// allocations made on the listener thread, and fails one on demand.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "IdSysLogServer.h"
 #include "PendingRows.h"
 #include "RowProducer.h"
 #include "RowRing.h"
+#include "ThreadAllocationCounter.h"
 #include "UdpTestSupport.h"
-
-namespace {
-
-std::atomic<std::uint64_t> listenerAllocations{0};
-// Set on the listener thread by its first OnSyslog.
-thread_local bool onListenerThread = false;
-
-void* Allocate(std::size_t size) {
-  if (onListenerThread) listenerAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -85,12 +62,12 @@ class ListenerAllocationTest : public ::testing::Test {
     local.SetIP("127.0.0.1");
     local.SetPort(0);
     server.SetOnSyslog([this](TComponent*, TIdSysLogMessage& message, TIdSocketHandle&) {
-      onListenerThread = true;
+      CountAllocationsOnThisThread();
       producer.Add(message);
       ++gathered;
     });
     server.SetOnSyslogBatchEnd([this](TComponent*) {
-      producer.Flush();
+      producer.BatchEnd();
       const std::lock_guard lock(mutex);
       handled += gathered;
       gathered = 0;
@@ -140,10 +117,10 @@ class ListenerAllocationTest : public ::testing::Test {
 
 TEST_F(ListenerAllocationTest, AfterWarmUpTheListenerAllocatesNothingPerDatagram) {
   SendAndDrain(10000);
-  const std::uint64_t warmUp = listenerAllocations.load();
+  const std::uint64_t warmUp = CountedAllocations();
   EXPECT_GT(warmUp, 0u);  // the counter sees the listener's allocations
   SendAndDrain(100000);
-  EXPECT_EQ(listenerAllocations.load() - warmUp, 0u);
+  EXPECT_EQ(CountedAllocations() - warmUp, 0u);
   EXPECT_EQ(received, next);
   EXPECT_EQ(list.size(), kMaxMsg);
 }

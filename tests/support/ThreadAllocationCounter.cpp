@@ -9,6 +9,8 @@
 namespace {
 
 thread_local bool counting = false;
+// Allocations still allowed before the one that fails; negative: none fails.
+thread_local std::int64_t failAfter = -1;
 std::atomic<std::uint64_t> allocations{0};
 
 }  // namespace
@@ -17,8 +19,19 @@ void CountAllocationsOnThisThread() { counting = true; }
 
 std::uint64_t CountedAllocations() { return allocations.load(std::memory_order_relaxed); }
 
+void FailAllocationOnThisThreadAfter(std::uint64_t allowed) {
+  failAfter = static_cast<std::int64_t>(allowed);
+}
+
+void StopFailingAllocations() { failAfter = -1; }
+
 void* operator new(std::size_t size) {
   if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (failAfter == 0) {
+    failAfter = -1;
+    throw std::bad_alloc();
+  }
+  if (failAfter > 0) --failAfter;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
