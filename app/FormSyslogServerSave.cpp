@@ -12,12 +12,14 @@
 #include "ErrorReport.h"
 #include "FileNameCompletion.h"
 #include "FileType.h"
+#include "FilteredListSource.h"
 #include "IdSysLogServer.h"
 #include "ListModelSource.h"
 #include "ListWriter.h"
 #include "MessageBoxes.h"
 #include "MessageList.h"
 #include "SaveDialog.h"
+#include "SyslogFilterModel.h"
 #include "TextFileWriter.h"
 #include "Unit_FormSyslogServer.h"
 
@@ -68,8 +70,9 @@ class BusyCursor {
 // drains are held meanwhile: the rows must not change while they are read.
 class SaveProgress {
  public:
-  SaveProgress(QWidget* window, TMessageList& messages, std::chrono::milliseconds after)
-      : window_(window), messages_(messages), after_(after), rows_(messages.Model()->RowCount()) {
+  SaveProgress(QWidget* window, TMessageList& messages, std::chrono::milliseconds after,
+               std::size_t rows)
+      : window_(window), messages_(messages), after_(after), rows_(rows) {
     messages_.HoldDrains(true);
     started_.start();
   }
@@ -114,12 +117,17 @@ class SaveProgress {
 };
 
 // Writes the list and closes the file; false when a write or the close failed.
-bool WriteAndClose(TMessageList& messages, int fileType, TTextFileWriter& file,
-                   TForm_SyslogServer& window) {
+bool WriteAndClose(TSyslogFilterModel& shown, TMessageList& messages, int fileType,
+                   TTextFileWriter& file, TForm_SyslogServer& window) {
   {
     const BusyCursor busy(&window);
-    SaveProgress progress(&window, messages, window.SaveProgressAfter);
-    WriteList(TListModelSource(*messages.Model()), ListFormatOfFileType(fileType), file,
+    if (shown.Filtering()) shown.TestAllNow();
+    const TFilteredListSource filtered(shown);
+    const TListModelSource whole(*shown.Rows());
+    const TListSource& source = shown.Filtering() ? static_cast<const TListSource&>(filtered)
+                                                  : static_cast<const TListSource&>(whole);
+    SaveProgress progress(&window, messages, window.SaveProgressAfter, source.RowCount());
+    WriteList(source, ListFormatOfFileType(fileType), file,
               [&progress](std::size_t rowsWritten) { progress.Show(rowsWritten); });
   }
   return file.Close();
@@ -156,7 +164,7 @@ void TForm_SyslogServer::Action_SaveExecute() {
   const bool wasActive = IdSyslogServer->Active();
   IdSyslogServer->SetActive(false);
   try {
-    if (WriteAndClose(*Messages, fileType, file, *this)) {
+    if (WriteAndClose(*ShownMessages, *Messages, fileType, file, *this)) {
       ShowInformationBox(this, QStringLiteral("Datei erfolgreich gespeichert!"));
     } else {
       ShowErrorBox(this, WriteErrorText(fileName));

@@ -56,8 +56,9 @@ class TSyslogListModel : public QAbstractTableModel {
 
   // Read access for the export and the tip, in list order.
   std::size_t RowCount() const { return rows_.size(); }
-  // `row` < RowCount(), `column` < ColumnCount; the received bytes, valid
-  // until the rows change.
+  // `row` < RowCount(), `column` < TSyslogRow::TextCount: the seven columns,
+  // then the row's details for its tip. The received bytes, valid until the
+  // rows change.
   TRowText Text(std::size_t row, int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

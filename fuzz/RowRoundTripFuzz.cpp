@@ -59,9 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TPackedRows rows;
   rows.Append(row);
   rows.Append(texts.Of(message, 45000.5, RegionalFormats{}));
-  std::vector<std::string> fields;
-  for (int text = 0; text < TPackedRows::TextCount; ++text) fields.emplace_back(rows.Text(1, text));
   Check(rows.Row(1).Texts == row.Texts && rows.Received(1) == row.Received);
+  // The files hold the seven columns; the details beyond them are the tip's.
+  std::vector<std::string> fields;
+  for (int text = 0; text < TSyslogRow::ColumnCount; ++text)
+    fields.emplace_back(rows.Text(1, text));
   CheckCsvRoundTrip(fields);
   CheckFixedWidth(fields);
   return 0;

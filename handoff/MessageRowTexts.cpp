@@ -13,6 +13,11 @@ enum Column : std::size_t { kDate, kSender, kHost, kPri, kFacility, kSeverity, k
 // The date texts of the usual formats fit well within this.
 constexpr std::size_t kDateReserve = 64;
 
+// A field that the sender left out ("-") gives no detail.
+std::string_view Detail(std::string_view field) {
+  return field == "-" ? std::string_view() : field;
+}
+
 template <std::size_t N>
 std::string_view Decimal(std::array<char, N>& digits, unsigned value) {
   std::size_t count = 0;
@@ -41,6 +46,9 @@ const TRowTexts& TMessageRowTexts::Of(const TIdSysLogMessage& message, TDateTime
   texts_.Shared[kSeverity] = SharedSeverityText(message.Severity());
   texts[kSeverity] = SharedText(texts_.Shared[kSeverity]);
   texts[kMessage] = TrimmedView(message.Msg().Text());
+  texts[TSyslogRow::MsgIdText] = Detail(message.MsgId());
+  texts[TSyslogRow::StructuredDataText] = Detail(message.StructuredData());
+  texts[TSyslogRow::SenderTimestampText] = Detail(message.TimestampText());
   texts_.Received = received;
   return texts_;
 }

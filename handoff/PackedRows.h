@@ -24,7 +24,7 @@ class TRowText : public std::string_view {
 // What a row is appended from: its texts, viewed wherever they lie, and its
 // time of reception. A text with a Shared number is stored as that number.
 struct TRowTexts {
-  static constexpr int TextCount = TSyslogRow::ColumnCount;
+  static constexpr int TextCount = TSyslogRow::TextCount;
   std::array<std::string_view, TextCount> Texts{};
   std::array<TSharedText, TextCount> Shared{};
   TDateTime Received = 0;

@@ -7,13 +7,14 @@
 // under the same load, and what a bare recvmmsg() receiver (the ceiling of one
 // thread) gets under the same sender.
 //
-//   flood_bench [--seconds=N] [--max-msg=M]   (N defaults to 10, M to 1000)
+//   flood_bench [--seconds=N] [--max-msg=N] [--filter=TEXT]
 //
-// With --max-msg the list holds M rows before the flood begins (filled as a
-// long flood of the same datagrams would have left it) and the view follows
-// the newest row, scrolled to the end, all through the flood.
+// --seconds: how long each load is sent (10); --max-msg: the row limit
+// (1000); --filter: a text put in force in the filter bar before the flood,
+// so that every arriving row is tested.
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -28,18 +29,16 @@
 #include <vector>
 
 #include "ApplicationSetup.h"
+#include "FilterBar.h"
 #include "GuardedApplication.h"
 #include "IdSysLogServer.h"
 #include "LoadSender.h"
 #include "LoopLatencyProbe.h"
 #include "MainThreadWakeUp.h"
 #include "MessageList.h"
-#include "PackedRows.h"
 #include "ProcessFigures.h"
 #include "ReferenceReceiver.h"
 #include "ServeEvents.h"
-#include "SharedRowTexts.h"
-#include "SyslogListView.h"
 #include "ThreadCpuClock.h"
 #include "Unit_FormSyslogServer.h"
 
@@ -47,6 +46,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
+
+struct Options {
+  int seconds = 10;
+  std::uint32_t maxMsg = 1000;
+  std::string filter;
+};
 
 struct Load {
   const char* name;
@@ -108,38 +113,15 @@ void ServeUntilCaughtUp(const std::function<std::uint64_t()>& count, std::uint64
       600s);
 }
 
-// Fills the window's list to its limit with rows like the sender's.
-void FillList(TForm_SyslogServer& window) {
-  TSyslogListModel& model = *window.Messages->Model();
-  const std::uint32_t limit = window.Messages->MaxMsg();
-  TRowTexts texts;
-  texts.Texts = {"16.12.2026 10:00:00", "127.0.0.1", "loadhost", "134", "", "", ""};
-  texts.Shared[4] = SharedFacilityText(sfLocalUseZero);
-  texts.Shared[5] = SharedSeverityText(slInformational);
-  texts.Texts[4] = SharedText(texts.Shared[4]);
-  texts.Texts[5] = SharedText(texts.Shared[5]);
-  TPackedRows batch;
-  std::string message;
-  for (std::uint32_t id = 0; model.RowCount() < limit;) {
-    batch.Clear();
-    for (int i = 0; i < 10000 && id < limit; ++i, ++id) {
-      message = "load[4711]: earlier message " + std::to_string(id) + std::string(72, 'x');
-      texts.Texts[6] = message;
-      batch.Append(texts);
-    }
-    model.AppendBatch(batch, limit);
-  }
-}
-
-WindowOutcome RunWindow(const Load& load, int seconds, std::uint32_t maxMsg) {
+WindowOutcome RunWindow(const Load& load, const Options& options) {
+  const int seconds = options.seconds;
   TForm_SyslogServer window(0);
   window.show();
-  window.Messages->SetMaxMsg(maxMsg);
-  FillList(window);
-  window.LV_Syslog->scrollToBottom();
-  const QMetaObject::Connection following =
-      QObject::connect(window.Messages.get(), &TMessageList::PanelTextsChanged,
-                       [&window] { window.LV_Syslog->scrollToBottom(); });
+  window.Messages->SetMaxMsg(options.maxMsg);
+  if (!options.filter.empty()) {
+    window.Action_Filter->trigger();
+    window.FilterBar->SearchField->setText(QString::fromStdString(options.filter));
+  }
   TIdSyslogServer& server = *window.IdSyslogServer;
   ThreadCpuClock listenerClock;
   server.SetActive(false);
@@ -192,7 +174,6 @@ WindowOutcome RunWindow(const Load& load, int seconds, std::uint32_t maxMsg) {
   ServeUntilCaughtUp(counted, before + outcome.socket);
   probe.Stop();
   QObject::disconnect(counting);
-  QObject::disconnect(following);
   outcome.drains = drains;
   const std::chrono::duration<double, std::nano> ran = SteadyClock::now() - startedAt;
   outcome.mainBusyPct =
@@ -241,22 +222,17 @@ BareOutcome RunBare(const Load& load, int seconds, ReferenceReceiver::Form form)
   return outcome;
 }
 
-int SecondsFromArguments(int argc, char** argv) {
-  int seconds = 10;
+Options OptionsFromArguments(int argc, char** argv) {
+  Options options;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atoi(argv[i] + 10);
-  }
-  return seconds > 0 ? seconds : 10;
-}
-
-std::uint32_t MaxMsgFromArguments(int argc, char** argv) {
-  std::uint32_t maxMsg = TMessageList::DefaultMaxMsg;
-  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--seconds=", 10) == 0) options.seconds = std::atoi(argv[i] + 10);
     if (std::strncmp(argv[i], "--max-msg=", 10) == 0) {
-      maxMsg = static_cast<std::uint32_t>(std::strtoul(argv[i] + 10, nullptr, 10));
+      options.maxMsg = static_cast<std::uint32_t>(std::strtoul(argv[i] + 10, nullptr, 10));
     }
+    if (std::strncmp(argv[i], "--filter=", 9) == 0) options.filter = argv[i] + 9;
   }
-  return maxMsg;
+  if (options.seconds <= 0) options.seconds = 10;
+  return options;
 }
 
 unsigned long long Ull(std::uint64_t value) { return static_cast<unsigned long long>(value); }
@@ -270,16 +246,16 @@ int main(int argc, char** argv) {
   GuardedApplication app(argc, argv);
   SetUpApplication(app);
   const TMainThreadWakeUp wakeUp;
-  const int seconds = SecondsFromArguments(argc, argv);
-  const std::uint32_t maxMsg = MaxMsgFromArguments(argc, argv);
+  const Options options = OptionsFromArguments(argc, argv);
+  const int seconds = options.seconds;
   const Load loads[] = {{"max", 0}, {"100000", 100000}};
   std::vector<std::string> table;
   for (const Load& load : loads) {
-    const WindowOutcome ours = RunWindow(load, seconds, maxMsg);
+    const WindowOutcome ours = RunWindow(load, options);
     const BareOutcome bare = RunBare(load, seconds, ReferenceReceiver::Form::kOnePerWakeUp);
     const BareOutcome mmsg = RunBare(load, seconds, ReferenceReceiver::Form::kBatched);
     std::printf(
-        "load=%s max-msg=%u for %d s: window sent %llu, socket %llu, counted %llu, shown %zu; "
+        "load=%s for %d s: window sent %llu, socket %llu, counted %llu, shown %zu; "
         "event loop late p50 %.2f / p99 %.2f / max %.2f ms over %zu ticks, %llu drains, main "
         "thread busy "
         "%.0f%% (waiting for a CPU %.0f%%); "
@@ -287,7 +263,7 @@ int main(int argc, char** argv) {
         "listener %.0f ns/datagram, process %.0f ns/datagram, bare receiver %.0f ns/datagram "
         "(sent %llu received %llu), recvmmsg receiver %.0f ns/datagram (sent %llu received "
         "%llu); receive buffer %d bytes\n",
-        load.name, maxMsg, seconds, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
+        load.name, seconds, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
         ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs, ours.latency.ticks,
         Ull(ours.drains), ours.mainBusyPct, ours.mainWaitPct, ours.peakMb, ours.cpuNsPerDatagram,
         ours.processNsPerDatagram, bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received),
@@ -295,13 +271,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     char line[448];
     std::snprintf(line, sizeof line,
-                  "load=%s max_msg=%u sent=%llu socket=%llu counted=%llu shown=%zu lat_p50_ms=%.2f "
+                  "load=%s sent=%llu socket=%llu counted=%llu shown=%zu lat_p50_ms=%.2f "
                   "lat_p99_ms=%.2f lat_max_ms=%.2f peak_rss_mb=%.1f cpu_ratio=%.2f "
                   "reference=%llu ratio=%.3f proc_us=%.2f rcvbuf_bytes=%d",
-                  load.name, maxMsg, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted),
-                  ours.shown, ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs,
-                  ours.peakMb, Ratio(ours.cpuNsPerDatagram, bare.cpuNsPerDatagram),
-                  Ull(mmsg.received),
+                  load.name, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
+                  ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs, ours.peakMb,
+                  Ratio(ours.cpuNsPerDatagram, bare.cpuNsPerDatagram), Ull(mmsg.received),
                   Ratio(static_cast<double>(ours.socket), static_cast<double>(mmsg.received)),
                   ours.processNsPerDatagram / 1000.0, ours.rcvbufBytes);
     table.emplace_back(line);
