@@ -42,8 +42,8 @@ class TForm_SyslogServer : public QMainWindow {
   // report before the constructor returns; the window is usable all the same.
   explicit TForm_SyslogServer(int port = DefaultPort, QWidget* parent = nullptr);
   // Switches reception off, waiting for the listener thread, and removes the
-  // views before the list and its queue are destroyed. Never waits for the
-  // host-name lookup.
+  // views and the status bar before the list and the receiver they read are
+  // destroyed. Never waits for the host-name lookup.
   ~TForm_SyslogServer() override;
 
   // Sets panel 0 from the receiver's state as read now.
