@@ -118,9 +118,11 @@ bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index)
     losses.AddTooLong();
     return true;
   }
-  const sockaddr_in& sender = batch_.Sender(index);
-  binding.RecordSender(sender.sin_addr.s_addr, sender.sin_port);
   try {
+    // Inside the guard: a failure here too costs this datagram only, not the
+    // listener (which would end while Active still reads true).
+    const sockaddr_in& sender = batch_.Sender(index);
+    binding.RecordSender(sender.sin_addr.s_addr, sender.sin_port);
     server_.DeliverDatagram(batch_.Datagram(index), binding);
   } catch (...) {
     // One datagram's failure, wherever it arose, costs that datagram only.
