@@ -75,7 +75,9 @@ void TIdUDPListenerThread::Run() noexcept {
 }
 
 void TIdUDPListenerThread::Pass() {
-  // The result is not looked at: after a failed wait no socket reads as ready.
+  // A failed wait leaves the results as they were, so they are cleared first:
+  // after a failure no socket then reads as ready.
+  for (pollfd& socket : sockets_) socket.revents = 0;
   ::poll(sockets_.data(), sockets_.size(), waitTimeoutMs_);
   TIdSocketHandles& bindings = server_.Bindings();
   for (std::size_t i = 0; i < sockets_.size(); ++i) {
