@@ -83,12 +83,13 @@ void TIdUDPListenerThread::Pass() {
   for (std::size_t i = 0; i < sockets_.size(); ++i) {
     if (sockets_[i].revents == 0) continue;
     if (StopRequested()) break;
-    Drain(bindings.Items(i));
+    Serve(bindings.Items(i));
   }
 }
 
-void TIdUDPListenerThread::Drain(TIdSocketHandle& binding) {
-  for (;;) {
+void TIdUDPListenerThread::Serve(TIdSocketHandle& binding) {
+  // What is left waits for the next pass, which finds the socket ready at once.
+  for (std::size_t batches = 0; batches < kBatchesPerPass; ++batches) {
     const std::size_t count = batch_.Receive(binding.Handle());
     // A short batch means the socket held no more.
     if (!HandOverAll(binding, count) || count < TDatagramBatch::kSlots) return;

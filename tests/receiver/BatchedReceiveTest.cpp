@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "DatagramBatch.h"
+#include "IdUDPListenerThread.h"
 #include "IdUDPServer.h"
 #include "UdpTestSupport.h"
 #include "WaitUntil.h"
@@ -77,6 +79,47 @@ TEST_F(BatchedReceiveTest, SwitchingOffDuringABatchDeliversNothingMore) {
   ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(log.Snapshot().size(), 1u);
   EXPECT_FALSE(server.Active());
+}
+
+// Two bindings, one with a backlog of many batches: the other's datagram,
+// sent after the backlog, still comes within the first pass that sees it,
+// not after the whole backlog.
+TEST(ListenerFairnessTest, AFloodedBindingLeavesTheOthersTheirTurnInEachPass) {
+  constexpr int kBacklog = 1000;
+  TIdUDPServer server(nullptr);
+  server.SetThreadedEvent(true);
+  for (int i = 0; i < 2; ++i) {
+    TIdSocketHandle& binding = server.Bindings().Add();
+    binding.SetIP("127.0.0.1");
+    binding.SetPort(0);
+  }
+  Signal firstInHand;
+  Signal release;
+  DeliveryLog log;
+  server.SetOnUDPRead([&](TComponent*, TStream& data, TIdSocketHandle& binding) {
+    log.Add(Record(data, binding));
+    if (log.Snapshot().size() == 1) {
+      firstInHand.Set();
+      release.WaitFor();
+    }
+  });
+  server.SetActive(true);
+  TIdSocketHandle& flooded = server.Bindings().Items(0);
+  TIdSocketHandle& quiet = server.Bindings().Items(1);
+  UdpSender sender;
+  sender.Send(flooded.Port(), "first");
+  ASSERT_TRUE(firstInHand.WaitFor());
+  for (int i = 0; i < kBacklog; ++i) sender.Send(flooded.Port(), std::to_string(i));
+  sender.Send(quiet.Port(), "quiet");
+  release.Set();
+  ASSERT_TRUE(log.WaitForCount(kBacklog + 2)) << flooded.Losses().Total() << " lost";
+  server.SetActive(false);
+  const auto got = log.Snapshot();
+  std::size_t quietAt = 0;
+  while (quietAt < got.size() && got[quietAt].binding != &quiet) ++quietAt;
+  ASSERT_LT(quietAt, got.size());
+  // After the first datagram, at most one pass's share of the backlog.
+  EXPECT_LE(quietAt, 1 + TIdUDPListenerThread::kBatchesPerPass * TDatagramBatch::kSlots);
 }
 
 }  // namespace
