@@ -7,7 +7,8 @@ class QWidget;
 class TIdUDPServer;
 
 // The German text that names how many datagrams the server lost and why,
-// summed over its bindings, and the receive buffer that the system granted.
+// summed over its bindings, the receive calls that failed, and the receive
+// buffer that the system granted.
 QString ReceptionLossText(const TIdUDPServer& server);
 
 // Keeps the tooltip of `panel` at ReceptionLossText(server): set at once and

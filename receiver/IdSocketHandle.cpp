@@ -35,7 +35,6 @@ void TIdSocketHandle::AllocateSocket() {
   socketOpen_.store(true, std::memory_order_release);
   RequestSocketReceiveBuffer(socket_, requestedReceiveBufferSize_);
   receiveBufferSize_ = GrantedSocketReceiveBuffer(socket_);
-  RequestDropCounter(socket_);
   losses_.NewSocket();
 }
 

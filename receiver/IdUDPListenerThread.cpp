@@ -4,6 +4,7 @@
 #include "IdSocketHandle.h"
 #include "IdUDPServer.h"
 #include "MainThreadQueue.h"
+#include "SocketReceiveBuffer.h"
 
 namespace {
 
@@ -70,8 +71,18 @@ void TIdUDPListenerThread::Run() noexcept {
     // A pass that fails as a whole ends the listener; the server stays active
     // until it is switched off.
   }
+  // Drops just before switching off show too; the sockets are still open.
+  ReadDropCounts();
   ended_.store(true, std::memory_order_release);
   MainThreadQueue::Instance().Notify();
+}
+
+void TIdUDPListenerThread::ReadDropCounts() noexcept {
+  TIdSocketHandles& bindings = server_.Bindings();
+  for (std::size_t i = 0; i < sockets_.size(); ++i) {
+    const auto dropped = SocketDropCount(sockets_[i].fd);
+    if (dropped) bindings.Items(i).Losses().TakeSystemDropCounter(*dropped);
+  }
 }
 
 void TIdUDPListenerThread::Pass() {
@@ -79,6 +90,9 @@ void TIdUDPListenerThread::Pass() {
   // after a failure no socket then reads as ready.
   for (pollfd& socket : sockets_) socket.revents = 0;
   ::poll(sockets_.data(), sockets_.size(), waitTimeoutMs_);
+  // At every wake-up, time-outs included, so that drops before a quiet spell
+  // show within one wait and not only with a next datagram.
+  ReadDropCounts();
   TIdSocketHandles& bindings = server_.Bindings();
   for (std::size_t i = 0; i < sockets_.size(); ++i) {
     if (sockets_[i].revents == 0) continue;
@@ -91,6 +105,7 @@ void TIdUDPListenerThread::Serve(TIdSocketHandle& binding) {
   // What is left waits for the next pass, which finds the socket ready at once.
   for (std::size_t batches = 0; batches < kBatchesPerPass; ++batches) {
     const std::size_t count = batch_.Receive(binding.Handle());
+    if (batch_.Failed()) binding.Losses().AddReceiveFailed();
     // A short batch means the socket held no more.
     if (!HandOverAll(binding, count) || count < TDatagramBatch::kSlots) return;
   }
@@ -116,7 +131,6 @@ void TIdUDPListenerThread::EndDelivery(TIdSocketHandle& binding) {
 bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index) {
   if (!batch_.HasSender(index)) return false;
   TDatagramLosses& losses = binding.Losses();
-  if (const auto dropped = batch_.SystemDropCounter(index)) losses.TakeSystemDropCounter(*dropped);
   if (batch_.Truncated(index)) {
     losses.AddTooLong();
     return true;

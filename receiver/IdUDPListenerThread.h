@@ -60,6 +60,8 @@ class TIdUDPListenerThread {
   bool StopRequested() const;
   void Run() noexcept;
   void Pass();
+  // Takes every socket's drop count into its binding's losses.
+  void ReadDropCounts() noexcept;
   void Serve(TIdSocketHandle& binding);
   // Hands over the `count` datagrams of one receive, then ends the delivery.
   // False when a stop or a shut-down socket cut them short.
