@@ -53,7 +53,8 @@ class TSyslogListModel : public QAbstractTableModel {
 
   // Read access for the export and the tip, in list order.
   std::size_t RowCount() const { return rows_.size(); }
-  // `row` < RowCount(), `column` < ColumnCount; the received bytes.
+  // `row` < RowCount(), `column` < TSyslogRow::TextCount: the seven columns,
+  // then the row's details for its tip. The received bytes.
   const std::string& Text(std::size_t row, int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

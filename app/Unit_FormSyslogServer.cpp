@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "ActionShortcutPriority.h"
 #include "ErrorReport.h"
@@ -303,10 +304,21 @@ void TForm_SyslogServer::B_ApplyClick() {
 
 void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item, QString& InfoTip) {
   const TSyslogListModel& rows = *Messages->Model();
-  const bool hasRow = Item >= 0 && static_cast<std::size_t>(Item) < rows.RowCount();
-  InfoTip = hasRow ? TextFromBytes(
-                         rows.Text(static_cast<std::size_t>(Item), TSyslogListModel::MessageColumn))
-                   : QString();
+  if (Item < 0 || static_cast<std::size_t>(Item) >= rows.RowCount()) {
+    InfoTip = QString();
+    return;
+  }
+  const auto row = static_cast<std::size_t>(Item);
+  InfoTip = TextFromBytes(rows.Text(row, TSyslogListModel::MessageColumn));
+  // The details of an RFC 5424 message that have no column, each when sent.
+  static const std::pair<int, QString> kDetails[] = {
+      {TSyslogRow::MsgIdText, QStringLiteral("MSGID: ")},
+      {TSyslogRow::StructuredDataText, QStringLiteral("Strukturierte Daten: ")},
+      {TSyslogRow::SenderTimestampText, QStringLiteral("Zeitstempel des Senders: ")}};
+  for (const auto& [text, caption] : kDetails) {
+    const std::string& detail = rows.Text(row, text);
+    if (!detail.empty()) InfoTip += QChar(u'\n') + caption + TextFromBytes(detail);
+  }
 }
 
 void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,

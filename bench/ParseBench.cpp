@@ -35,9 +35,23 @@ const std::vector<std::string> kMalformed = {
     "hello from a device that knows nothing of syslog framing at all, just plain text",
     "<1a>Oct 11 22:14:15 host1 su: 'su root' failed for lonvick on /dev/pts/8",
     "<13>Feb 30 10:00:00 host1 app: a date that does not exist in any year",
-    "<165>1 2003-10-11T22:14:15.003Z mymachine.example.com evntslog - ID47 [exampleSDID@32473 "
+    // An RFC 5424 header with a date that does not exist: read as RFC 3164.
+    "<165>1 2003-02-30T22:14:15.003Z mymachine.example.com evntslog - ID47 [exampleSDID@32473 "
     "iut=\"3\"] An application event",
     std::string("<13>Oct 11 22:14:15 h\xe4\0st m\0\xfc\x01ll binary\r\n", 40),
+};
+
+// RFC 5424 as logger, rsyslog, syslog-ng and devices send it.
+const std::vector<std::string> kRfc5424 = {
+    "<13>1 2026-12-16T08:15:53.794050+00:00 vm root - - [timeQuality tzKnown=\"1\" "
+    "isSynced=\"0\"] hello",
+    "<163>1 2026-12-16T09:49:23.991416+01:00 web01 sshd 2231 - -  Accepted publickey for deploy "
+    "from 10.0.4.17 port 52144 ssh2",
+    "<30>1 2026-12-16T09:49:58+00:00 db02 systemd 1 - [meta sequenceId=\"2\"] Started Session "
+    "4711 of user postgres.",
+    "<165>1 2003-10-11T22:14:15.003Z mymachine.example.com evntslog - ID47 [exampleSDID@32473 "
+    "iut=\"3\" eventSource=\"Application\" eventID=\"1011\"] \xEF\xBB\xBF"
+    "An application event",
 };
 
 const std::vector<std::string> kLong = {
@@ -118,19 +132,23 @@ void ReadIntoReusedMessage(benchmark::State& state, const std::vector<std::strin
 void BM_ReadDatagramTypical(benchmark::State& state) { ReadDatagrams(state, kTypical); }
 void BM_ReadDatagramMalformed(benchmark::State& state) { ReadDatagrams(state, kMalformed); }
 void BM_ReadDatagramLong(benchmark::State& state) { ReadDatagrams(state, kLong); }
+void BM_ReadDatagramRfc5424(benchmark::State& state) { ReadDatagrams(state, kRfc5424); }
 void BM_ReusedMessageTypical(benchmark::State& state) { ReadIntoReusedMessage(state, kTypical); }
 void BM_ReusedMessageMalformed(benchmark::State& state) {
   ReadIntoReusedMessage(state, kMalformed);
 }
 void BM_ReusedMessageLong(benchmark::State& state) { ReadIntoReusedMessage(state, kLong); }
+void BM_ReusedMessageRfc5424(benchmark::State& state) { ReadIntoReusedMessage(state, kRfc5424); }
 
 }  // namespace
 
 BENCHMARK(BM_ReadDatagramTypical);
 BENCHMARK(BM_ReadDatagramMalformed);
 BENCHMARK(BM_ReadDatagramLong);
+BENCHMARK(BM_ReadDatagramRfc5424);
 BENCHMARK(BM_ReusedMessageTypical);
 BENCHMARK(BM_ReusedMessageMalformed);
 BENCHMARK(BM_ReusedMessageLong);
+BENCHMARK(BM_ReusedMessageRfc5424);
 
 BENCHMARK_MAIN();

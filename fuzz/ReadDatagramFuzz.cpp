@@ -3,11 +3,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "FuzzDatagram.h"
 #include "IdSysLogMessage.h"
 
-namespace {}  // namespace
+namespace {
+
+// A field of the header as it stands in the datagram, 1 to `longest` bytes.
+void CheckField(const std::string& kept, std::string_view field, std::size_t longest) {
+  Check(!field.empty() && field.size() <= longest);
+  Check(field.data() >= kept.data() && field.data() + field.size() <= kept.data() + kept.size());
+}
+
+void CheckRfc5424Fields(const TIdSysLogMessage& message) {
+  const std::string& kept = message.DatagramText();
+  CheckField(kept, message.TimestampText(), 32);
+  CheckField(kept, message.AppName(), 48);
+  CheckField(kept, message.ProcId(), 128);
+  CheckField(kept, message.MsgId(), 32);
+  CheckField(kept, message.StructuredData(), kept.size());
+  Check(message.Hostname().size() <= 255);
+  const std::string_view appName = message.AppName();
+  if (appName != "-") Check(message.Msg().Text().starts_with(appName));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   KeepOffTheNetwork();
@@ -19,12 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadFuzzDatagram(message, data, size);
 
   const std::string& kept = message.DatagramText();
-  Check(kept.size() == (size < 1024 ? size : 1024));
   Check(message.Pri() <= 191);
   Check(message.Pri() == FacilityCode(message.Facility()) * 8 + SeverityCode(message.Severity()));
   const std::string& text = message.Msg().Text();
   Check(text.size() <= kept.size());
-  Check(kept.compare(kept.size() - text.size(), text.size(), text) == 0);
+  if (message.Version() == 0) {
+    Check(kept.size() == (size < 1024 ? size : 1024));
+    Check(kept.compare(kept.size() - text.size(), text.size(), text) == 0);
+    Check(message.AppName().empty() && message.StructuredData().empty());
+  } else {
+    Check(kept.size() == (size < 8192 ? size : 8192));
+    CheckRfc5424Fields(message);
+  }
 
   // The pieces of the MSG are read on demand; a bracketed piece that is no
   // number is the one failure they may raise.

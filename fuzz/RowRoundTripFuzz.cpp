@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadFuzzDatagram(message, data, size);
 
   const TSyslogRow row = MakeSyslogRow(message, 45000.5, RegionalFormats{});
-  const std::vector<std::string> fields(row.Texts.begin(), row.Texts.end());
+  // The files hold the seven columns; the details beyond them are the tip's.
+  const std::vector<std::string> fields(row.Texts.begin(),
+                                        row.Texts.begin() + TSyslogRow::ColumnCount);
   CheckCsvRoundTrip(fields);
   CheckFixedWidth(fields);
   return 0;

@@ -13,9 +13,11 @@ enum Column : std::size_t { kDate, kSender, kHost, kPri, kFacility, kSeverity, k
 
 constexpr std::size_t kDatagramBytes = TIdSysLogMessage::kMaxDatagramLength;
 // Date texts of the usual formats, an IPv4 address, and the vocabulary's
-// longest texts fit well within these.
-constexpr std::array<std::size_t, TSyslogRow::ColumnCount> kReserve = {64, 64, kDatagramBytes, 16,
-                                                                       64, 64, kDatagramBytes};
+// longest texts
+// fit well within these, and so do a MSGID (32 bytes), a time stamp (32) and
+// the structured data of the usual senders.
+constexpr std::array<std::size_t, TSyslogRow::TextCount> kReserve = {
+    64, 64, kDatagramBytes, 16, 64, 64, kDatagramBytes, 32, 256, 32};
 
 void AssignDecimal(std::string& out, unsigned value) {
   char digits[12];
@@ -25,6 +27,15 @@ void AssignDecimal(std::string& out, unsigned value) {
     value /= 10;
   } while (value != 0);
   out.assign(digits + sizeof digits - count, count);
+}
+
+// A field that the sender left out ("-") gives no detail.
+void AssignDetail(std::string& out, std::string_view field) {
+  if (field == "-") {
+    out.clear();
+  } else {
+    out.assign(field);
+  }
 }
 
 }  // namespace
@@ -40,6 +51,9 @@ void FillSyslogRow(TSyslogRow& row, const TIdSysLogMessage& message, TDateTime r
   texts[kFacility].assign(FacilityText(message.Facility()));
   texts[kSeverity].assign(SeverityText(message.Severity()));
   texts[kMessage].assign(TrimmedView(message.Msg().Text()));
+  AssignDetail(texts[TSyslogRow::MsgIdText], message.MsgId());
+  AssignDetail(texts[TSyslogRow::StructuredDataText], message.StructuredData());
+  AssignDetail(texts[TSyslogRow::SenderTimestampText], message.TimestampText());
   row.Received = received;
 }
 

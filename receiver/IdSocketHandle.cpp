@@ -1,6 +1,7 @@
 #include "IdSocketHandle.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,12 +9,16 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "BindHelperClient.h"
 #include "IdExceptions.h"
 #include "SocketReceiveBuffer.h"
 
 namespace {
 
 sockaddr* AsSockaddr(sockaddr_in& address) { return reinterpret_cast<sockaddr*>(&address); }
+
+// Ports below this need a privilege to bind.
+constexpr int kFirstUnprivilegedPort = 1024;
 
 std::string DottedDecimal(const in_addr& address) {
   char text[INET_ADDRSTRLEN] = {};
@@ -24,7 +29,9 @@ std::string DottedDecimal(const in_addr& address) {
 }  // namespace
 
 TIdSocketHandle::TIdSocketHandle(int defaultPort)
-    : port_(defaultPort), requestedReceiveBufferSize_(kSocketReceiveBufferBytes) {}
+    : port_(defaultPort),
+      requestedReceiveBufferSize_(kSocketReceiveBufferBytes),
+      bindHelperPath_(InstalledBindHelperPath()) {}
 
 TIdSocketHandle::~TIdSocketHandle() { CloseSocket(); }
 
@@ -33,12 +40,17 @@ void TIdSocketHandle::AllocateSocket() {
   socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (socket_ < 0) throw EIdInvalidSocket();
   socketOpen_.store(true, std::memory_order_release);
-  RequestSocketReceiveBuffer(socket_, requestedReceiveBufferSize_);
-  receiveBufferSize_ = GrantedSocketReceiveBuffer(socket_);
+  PrepareSocket();
   losses_.NewSocket();
 }
 
+void TIdSocketHandle::PrepareSocket() {
+  RequestSocketReceiveBuffer(socket_, requestedReceiveBufferSize_);
+  receiveBufferSize_ = GrantedSocketReceiveBuffer(socket_);
+}
+
 void TIdSocketHandle::Bind() {
+  askedBindHelper_ = false;
   if (port_ != 0 || clientPortMin_ == 0 || clientPortMax_ == 0) {
     BindPort(port_);
   } else {
@@ -60,9 +72,31 @@ bool TIdSocketHandle::TryBindPort(int port) {
     throw EIdSocketError(EINVAL);
   }
   if (::bind(socket_, AsSockaddr(address), sizeof address) == 0) return true;
-  const int error = errno;
+  int error = errno;
+  const int bound = port & 0xFFFF;
+  if (error == EACCES && bound > 0 && bound < kFirstUnprivilegedPort && !askedBindHelper_ &&
+      BindHelperPresent(bindHelperPath_)) {
+    askedBindHelper_ = true;
+    error = BindThroughHelper(address);
+    if (error == 0) return true;
+  }
   if (error == EADDRINUSE) return false;
   throw EIdSocketError(error);
+}
+
+// Puts the helper's socket in place of ours under the same number, so that
+// nothing holding the number notices, and prepares it as ours was. Returns
+// the helper's error number, 0 on success.
+int TIdSocketHandle::BindThroughHelper(const sockaddr_in& address) {
+  const TBindHelperAnswer answer =
+      AskBindHelper(bindHelperPath_, address.sin_addr, ntohs(address.sin_port), EACCES);
+  if (answer.socket < 0) return answer.error;
+  const bool replaced = ::dup3(answer.socket, socket_, O_CLOEXEC) == socket_;
+  const int error = errno;
+  ::close(answer.socket);
+  if (!replaced) return error;
+  PrepareSocket();
+  return 0;
 }
 
 void TIdSocketHandle::BindInRange() {

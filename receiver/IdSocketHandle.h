@@ -1,5 +1,7 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -67,7 +69,13 @@ class TIdSocketHandle {
   // Binds the socket by the port rules, then writes the local address back
   // into IP and Port. Raises EIdCouldNotBindSocket (address in use),
   // EIdInvalidPortRange, EIdCanNotBindPortInRange or EIdSocketError.
+  // Where the system refuses a port below 1024 (EACCES) and the bind helper
+  // is installed, asks it once for a bound socket and takes that instead;
+  // its refusals raise as the bind's own failures would.
   void Bind();
+  // The bind helper asked on EACCES; the installed one unless changed (tests).
+  const std::string& BindHelperPath() const { return bindHelperPath_; }
+  void SetBindHelperPath(const std::string& path) { bindHelperPath_ = path; }
   // Gives or takes broadcast permission. Raises EIdSocketError.
   void SetBroadcastFlag(bool enabled);
   // Clears SocketOpen and shuts the socket down in both directions, which
@@ -85,6 +93,8 @@ class TIdSocketHandle {
  private:
   void BindPort(int port);
   bool TryBindPort(int port);
+  int BindThroughHelper(const sockaddr_in& address);
+  void PrepareSocket();
   void BindInRange();
   void ReadLocalAddress();
 
@@ -96,6 +106,8 @@ class TIdSocketHandle {
   std::atomic<bool> socketOpen_{false};
   int requestedReceiveBufferSize_;
   int receiveBufferSize_ = 0;
+  std::string bindHelperPath_;
+  bool askedBindHelper_ = false;
   TDatagramLosses losses_;
   std::string senderIP_;
   std::uint32_t senderAddress_ = 0;  // network order, what senderIP_ shows

@@ -29,6 +29,12 @@ else
   tar -C "$root" --exclude=./build --exclude=./dist -cf - . | tar -C "$source" -xf -
 fi
 
+# A ccache set up for this checkout (CCACHE_DIR) also serves the package
+# build; CMake takes the launchers from the environment.
+if [ -n "${CCACHE_DIR:-}" ] && command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+
 (cd "$source" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
   dpkg-buildpackage -us -uc -b)
 

@@ -1,26 +1,40 @@
 #!/usr/bin/env bash
-# Packaging stage: builds the Debian package, checks it with lintian,
-# desktop-file-validate and appstreamcli, installs it, starts the installed
-# program as the ordinary user "nobody" on a virtual X display with the GTK
-# platform theme, and proves that this process receives on UDP port 514 with
-# an 8 MiB receive buffer and nothing more than the capability to bind it.
-# Then it purges the package and proves that nothing of it is left.
+# Packaging stage: builds the Debian package (tests off: the other stages ran
+# them), checks it with lintian, desktop-file-validate and appstreamcli, and
+# walks it through install, reinstall, upgrade to a higher version, an
+# administrator's statoverride, dpkg-reconfigure, remove and purge. Along the
+# way it proves that
+# - the bind helper, and nothing else, holds cap_net_bind_service, exactly
+#   while the package is installed;
+# - the installed program, run as "nobody" on a virtual X display with the GTK
+#   platform theme, receives a logger datagram on UDP port 514 with an 8 MiB
+#   receive buffer and holds no capability at all;
+# - as "nobody", the helper refuses ports 53, 80, 513 and 515, and a library
+#   slipped in through GTK_MODULES and QT_PLUGIN_PATH cannot bind port 53;
+# - net.core.rmem_max is raised from Debian's default and restored at purge.
+# It leaves the machine as it found it: package purged, statoverride removed,
+# rmem_max back at its own value, whatever fails.
 # Needs root (it installs a package and runs a program as another user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 package=venkaro-syslog-server
 program=/usr/bin/$package
-dropin=/etc/sysctl.d/60-$package.conf
+helper=/usr/libexec/$package/bind-helper
+desktop=/usr/share/applications/com.example.VenkaroSyslogServer.desktop
+metainfo=/usr/share/metainfo/com.example.VenkaroSyslogServer.metainfo.xml
+old_dropin=/etc/sysctl.d/60-$package.conf
 state=/var/lib/$package
+rmem_max=/proc/sys/net/core/rmem_max
 port=514
 rmem_wanted=8388608
+rmem_debian=212992 # Debian's default, so that the raise is really tested
 # Linux keeps twice the size a process asks for (room for its bookkeeping)
-# and reports that doubled figure in getsockopt(SO_RCVBUF) and in ss's "rb":
-# 8 MiB granted shows as 16 MiB.
+# and reports that doubled figure in ss's "rb": 8 MiB granted shows as 16 MiB.
 rb_granted=$((2 * rmem_wanted))
-# Only CAP_NET_BIND_SERVICE (bit 10) in the permitted and effective sets.
-caps_expected=0000000000000400
+no_caps=0000000000000000
+override_group=venkaro-stage
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "=== package: SKIPPED: this stage installs a package and must run as root ==="
@@ -44,9 +58,11 @@ wait_for() {
   done
 }
 
+apt_get() { DEBIAN_FRONTEND=noninteractive timeout 600 apt-get -y -q "$@"; }
+
 install_tools() {
-  local tools=(lintian desktop-file-utils appstream libcap2-bin iproute2 bsdutils procps
-    util-linux xvfb xauth qt6-gtk-platformtheme)
+  local tools=(lintian desktop-file-utils appstream libcap2-bin iproute2 bsdutils
+    util-linux xvfb xauth qt6-gtk-platformtheme gcc g++ pkg-config qt6-base-dev debconf)
   local missing=()
   for pkg in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
@@ -54,13 +70,13 @@ install_tools() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    timeout 600 apt-get update -q
+    apt_get install --no-install-recommends "${missing[@]}"
   fi
 }
 
-is_installed() {
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"
+package_known() {
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed\|config-files"
 }
 
 # The line of ss for the UDP socket on our port, with process and skmem.
@@ -86,25 +102,80 @@ status_field() { # pid field -> the fields of that line of /proc/pid/status
   awk -v f="$2:" '$1 == f { $1 = ""; print substr($0, 2) }' "/proc/$1/status"
 }
 
+# --- what the stage changes, and puts back whatever happens -----------------
+rundir=$(mktemp -d /tmp/package-stage.XXXXXX)
+chmod 755 "$rundir"
+rmem_machine=$(cat "$rmem_max")
+group=        # process group of the program and its X server
+group_created=
+
+stop_group() {
+  [ -n "$group" ] || return 0
+  kill -CONT -- "-$group" 2>/dev/null || true
+  kill -TERM -- "-$group" 2>/dev/null || true
+  local deadline=$((SECONDS + 10))
+  while kill -0 -- "-$group" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+  kill -KILL -- "-$group" 2>/dev/null || true
+  group=
+}
+
+cleanup() {
+  local status=$?
+  set +e
+  stop_group
+  dpkg-statoverride --list "$helper" >/dev/null 2>&1 && dpkg-statoverride --remove "$helper"
+  package_known && DEBIAN_FRONTEND=noninteractive timeout 600 apt-get purge -y -q "$package" >/dev/null
+  [ -z "$group_created" ] || groupdel "$override_group" >/dev/null 2>&1
+  echo "$rmem_machine" >"$rmem_max"
+  rm -rf "$rundir"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
 # --- build and check the package -------------------------------------------
 install_tools
 start=$SECONDS
-bash scripts/package.sh
+DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" timeout 1800 bash scripts/package.sh
 echo "Package built in $((SECONDS - start)) s"
-deb=$(ls dist/"${package}"_*.deb)
+deb=$(ls "$root"/dist/"${package}"_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
 
-lintian --fail-on error,warning --display-info "$deb" || fail "lintian reports errors or warnings"
+timeout 900 lintian --fail-on error,warning --display-info "$deb" ||
+  fail "lintian reports errors or warnings"
+
+# The same package under a higher version number, for the upgrade.
+higher_version=$version+stage1
+higher=$rundir/${package}_${higher_version}.deb
+dpkg-deb -R "$deb" "$rundir/higher"
+sed -i "s/^Version: .*/Version: $higher_version/" "$rundir/higher/DEBIAN/control"
+dpkg-deb --root-owner-group -b "$rundir/higher" "$higher" >/dev/null
+rm -rf "$rundir/higher"
+
+# The probes an ordinary user could try: a client that asks the helper for a
+# port, and a library loaded through GTK_MODULES and QT_PLUGIN_PATH.
+probe_source=$root/tests/package
+mkdir -p "$rundir/probe/styles"
+cc -std=c17 -O2 -Wall -Wextra -Werror "$probe_source/AskBindHelper.c" -o "$rundir/probe/ask"
+/usr/lib/qt6/libexec/moc -I"$probe_source" "$probe_source/BindProbe.cpp" \
+  -o "$rundir/probe/BindProbe.moc"
+# shellcheck disable=SC2046 # pkg-config's words are meant to split
+g++ -std=c++17 -shared -fPIC -O2 -I"$rundir/probe" -I"$probe_source" \
+  "$probe_source/BindProbe.cpp" $(pkg-config --cflags --libs Qt6Widgets) \
+  -o "$rundir/probe/styles/libbindprobe.so"
+cp "$rundir/probe/styles/libbindprobe.so" "$rundir/probe/libbindprobe-gtk.so"
+chmod -R a+rX "$rundir/probe"
 
 # --- state before installation ---------------------------------------------
-if is_installed || dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q config-files; then
+if package_known; then
   echo "Purging the $package installed before this stage"
-  apt-get purge -y -q "$package"
+  apt_get purge "$package"
 fi
 if [ -n "$(ss -Huanp "sport = :$port")" ]; then
   fail "UDP port $port is taken by another program, so the installed program cannot be tested:
 $(ss -Huanp "sport = :$port")"
 fi
-rmem_before=$(sysctl -n net.core.rmem_max)
+echo "$rmem_debian" >"$rmem_max"
 new_paths=()
 while IFS= read -r path; do
   path=/${path#./}
@@ -113,35 +184,63 @@ while IFS= read -r path; do
   [ -e "$path" ] || [ -L "$path" ] || new_paths+=("$path")
 done < <(dpkg-deb --fsys-tarfile "$deb" | tar -t)
 
-rundir=$(mktemp -d /tmp/package-stage.XXXXXX)
-runner=
-cleanup() {
-  [ -z "$runner" ] || kill "$runner" 2>/dev/null || true
-  pid=$(program_pid || true)
-  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-  is_installed && apt-get purge -y -q "$package" >/dev/null
-  rm -rf "$rundir"
+# --- checks repeated after each step -----------------------------------------
+# Exactly one file of the package holds a capability: the helper, with
+# cap_net_bind_service in its permitted and effective sets and nothing else.
+check_capabilities() {
+  local step=$1 file caps
+  [ -z "$(getcap "$program")" ] || fail "after $step: $program has a capability: $(getcap "$program")"
+  [ "$(getcap "$helper")" = "$helper cap_net_bind_service=ep" ] ||
+    fail "after $step: the helper's capability is '$(getcap "$helper")'"
+  while IFS= read -r file; do
+    [ -f "$file" ] && [ ! -L "$file" ] && [ "$file" != "$helper" ] || continue
+    caps=$(getcap "$file")
+    [ -z "$caps" ] || fail "after $step: $caps"
+  done < <(dpkg -L "$package")
 }
-trap cleanup EXIT
 
-# --- install and check what is installed -----------------------------------
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "./$deb"
+check_rmem_raised() {
+  [ "$(cat "$rmem_max")" = "$rmem_wanted" ] ||
+    fail "after $1: net.core.rmem_max is $(cat "$rmem_max"), not raised from $rmem_debian"
+}
 
-[ -z "$(desktop-file-validate /usr/share/applications/*VenkaroSyslogServer.desktop)" ] ||
-  fail "desktop-file-validate reports problems"
-appstreamcli validate --no-net /usr/share/metainfo/*VenkaroSyslogServer.metainfo.xml ||
-  fail "appstreamcli validate reports problems"
-getcap "$program" | grep -q "cap_net_bind_service=ep" || fail "$program has not the capability"
-rmem_now=$(sysctl -n net.core.rmem_max)
-[ "$rmem_now" -ge "$rmem_wanted" ] || fail "net.core.rmem_max is $rmem_now, not raised"
+check_gone() {
+  local path
+  for path in "$@"; do
+    if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after ${step:-removal}"; fi
+  done
+}
 
-# --- run it as an ordinary user with the GTK platform theme ----------------
-chown nobody "$rundir"
-chmod 700 "$rundir"
-runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$rundir" XDG_RUNTIME_DIR="$rundir" \
+# --- 1. install --------------------------------------------------------------
+apt_get install --no-install-recommends "$deb"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+timeout 120 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+check_capabilities install
+check_rmem_raised install
+echo "Installed $version: only the helper can bind port $port; rmem_max raised"
+
+# --- as nobody: the helper refuses every other port -------------------------
+as_nobody() { runuser -u nobody -- env -i PATH=/usr/bin:/bin "$@"; }
+for other in 53 80 513 515; do
+  answer=$(as_nobody "$rundir/probe/ask" "$helper" "$other" || true)
+  case $answer in
+  "refused 13 exit 77") ;;
+  *) fail "as nobody, the helper answered '$answer' for port $other" ;;
+  esac
+done
+echo "As nobody the helper refuses ports 53, 80, 513 and 515 (EACCES, exit 77)"
+
+# --- as nobody: the program receives, holds no capability, and what a user
+# slips into it through GTK and Qt cannot bind port 53 ------------------------
+home=$rundir/home
+mkdir -p "$home" && chown nobody "$home" && chmod 700 "$home"
+report=$home/probe-report
+setsid runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home" \
   QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 QT_DEBUG_PLUGINS=1 \
-  xvfb-run -a -s "-nolisten tcp" "$program" >"$rundir/output" 2>&1 &
-runner=$!
+  QT_PLUGIN_PATH="$rundir/probe" QT_STYLE_OVERRIDE=bindprobe \
+  GTK_MODULES="$rundir/probe/libbindprobe-gtk.so" BIND_PROBE_REPORT="$report" \
+  timeout 600 xvfb-run -a -s "-nolisten tcp" "$program" >"$rundir/output" 2>&1 &
+group=$!
 
 if ! wait_for 60 program_bound; then
   cat "$rundir/output" >&2
@@ -152,12 +251,13 @@ pid=$(program_pid)
 nobody=$(id -u nobody)
 uids=$(status_field "$pid" Uid)
 [ "$uids" = "$nobody $nobody $nobody $nobody" ] || fail "the program runs with user ids $uids"
-for set in CapPrm CapEff; do
-  [ "$(status_field "$pid" "$set")" = "$caps_expected" ] ||
-    fail "the program's $set is $(status_field "$pid" "$set"), not only binding low ports"
+for set in CapPrm CapEff CapAmb; do
+  [ "$(status_field "$pid" "$set")" = "$no_caps" ] ||
+    fail "the program's $set is $(status_field "$pid" "$set"), not empty"
 done
-grep -q "libqgtk3.so" "$rundir/output" || fail "Qt did not load the GTK platform theme"
-echo "Program $pid runs as nobody (user ids $uids), capabilities $caps_expected, GTK theme loaded"
+grep -Eq '/libqgtk3\.so"? loaded library|loaded library "[^"]*/libqgtk3\.so"' "$rundir/output" ||
+  fail "Qt did not load the GTK platform theme"
+echo "Program $pid runs as nobody (user ids $uids) with no capability, GTK theme loaded"
 
 rb=$(skmem_field rb)
 [ "$rb" = "$rb_granted" ] || fail "receive buffer rb=$rb, not $rb_granted (8 MiB granted)"
@@ -176,20 +276,64 @@ wait_for 10 queue_drained || fail "the program did not read its datagrams"
 [ "$(skmem_field d)" = 0 ] || fail "the socket dropped datagrams"
 echo "Received: $queued bytes queued while stopped, read after continuing, no drop, rb=$rb"
 
-kill "$pid"
-wait_for 15 program_ended "$pid" || fail "the program did not end"
-wait "$runner" 2>/dev/null || true
-runner=
+probes_reported() { [ "$(grep -c ': port 53 ' "$report" 2>/dev/null)" = 2 ]; }
+wait_for 10 probes_reported || {
+  cat "$rundir/output" >&2
+  fail "the probe library was not loaded both through GTK_MODULES and QT_PLUGIN_PATH: $(cat "$report" 2>/dev/null)"
+}
+! grep -q BOUND "$report" || fail "a library loaded into the program bound port 53: $(cat "$report")"
+echo "Loaded through GTK_MODULES and QT_PLUGIN_PATH, the probe could not bind port 53:"
+sed 's/^/  /' "$report"
 
-# --- purge and prove that nothing is left ----------------------------------
-apt-get purge -y -q "$package"
-! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed\|config-files" ||
-  fail "dpkg still knows $package"
-for path in "${new_paths[@]}" "$dropin" "$state"; do
-  if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after purge"; fi
-done
-rmem_after=$(sysctl -n net.core.rmem_max)
-[ "$rmem_after" = "$rmem_before" ] ||
-  fail "net.core.rmem_max is $rmem_after after purge, was $rmem_before"
-echo "Purged: no file left, net.core.rmem_max back to $rmem_before"
+stop_group
+wait_for 15 program_ended "$pid" || fail "the program did not end"
+
+# --- 2. install the same version again ---------------------------------------
+apt_get install --reinstall --no-install-recommends "$deb"
+check_capabilities reinstall
+echo "Reinstalled $version: capabilities unchanged"
+
+# --- an administrator restricts the helper to a group ------------------------
+if ! getent group "$override_group" >/dev/null; then
+  groupadd --system "$override_group"
+  group_created=yes
+fi
+dpkg-statoverride --update --add root "$override_group" 0750 "$helper"
+dpkg-reconfigure -f noninteractive "$package"
+check_capabilities "statoverride and dpkg-reconfigure"
+answer=$(as_nobody "$rundir/probe/ask" "$helper" "$port" || true)
+case $answer in
+"refused 13 "*) ;;
+*) fail "as nobody, outside the group, the restricted helper answered '$answer'" ;;
+esac
+echo "Restricted to group $override_group: nobody may no longer run the helper"
+
+# --- 3. upgrade to a higher version ------------------------------------------
+apt_get install --no-install-recommends "$higher"
+[ "$(dpkg-query -W -f='${Version}' "$package")" = "$higher_version" ] || fail "upgrade to $higher_version"
+check_capabilities "upgrade to $higher_version"
+[ "$(stat -c '%U %G %a' "$helper")" = "root $override_group 750" ] ||
+  fail "the statoverride did not survive the upgrade: $(stat -c '%U %G %a' "$helper")"
+check_rmem_raised upgrade
+echo "Upgraded to $higher_version: statoverride and capability kept"
+
+# --- 4. dpkg-reconfigure -------------------------------------------------------
+dpkg-reconfigure -f noninteractive "$package"
+check_capabilities dpkg-reconfigure
+dpkg-statoverride --remove "$helper"
+echo "dpkg-reconfigure: capability kept"
+
+# --- 5. remove, 6. purge -------------------------------------------------------
+apt_get remove "$package"
+step=remove check_gone "$program" "$helper"
+dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q config-files ||
+  fail "after remove, dpkg does not keep $package's configuration"
+echo "Removed: program and helper gone"
+
+apt_get purge "$package"
+! package_known || fail "dpkg still knows $package"
+step=purge check_gone "${new_paths[@]}" "$old_dropin" "$state"
+[ "$(cat "$rmem_max")" = "$rmem_debian" ] ||
+  fail "net.core.rmem_max is $(cat "$rmem_max") after purge, was $rmem_debian"
+echo "Purged: no file left, net.core.rmem_max back to $rmem_debian"
 echo "Package stage passed."

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test: the normal build (g++, warnings as errors), the unit tests
-# under AddressSanitizer + UndefinedBehaviorSanitizer (clang), the Qt-free
-# threaded tests under ThreadSanitizer, and a bounded fuzz run.
+# Runs every test: the normal build (g++, warnings as errors) with the interop
+# tests against real syslog senders and daemons, the unit tests under
+# AddressSanitizer + UndefinedBehaviorSanitizer (clang), the Qt-free threaded
+# tests under ThreadSanitizer, and a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/deps.sh
+# The daemons of the interop tests, unpacked without installing a service;
+# without them those tests skip and say why.
+bash scripts/interop-deps.sh build/interop-daemons ||
+  echo "Could not fetch rsyslog and syslog-ng; their interop tests will skip."
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
 export QT_QPA_PLATFORM=offscreen

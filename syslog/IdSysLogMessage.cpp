@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "LocalHostAddress.h"
+#include "Rfc5424Header.h"
 #include "SyslogTimestamp.h"
 
 namespace {
@@ -69,14 +70,14 @@ TIdSysLogMessage::~TIdSysLogMessage() = default;
 void TIdSysLogMessage::ReadDatagram(TStream& data, std::int64_t size,
                                     const std::string& senderAddress) {
   const auto count =
-      static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kMaxDatagramLength));
+      static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kMaxRfc5424DatagramLength));
   senderAddress_ = senderAddress;
   // Read aside first: a stream that fails leaves DatagramText as it was.
-  readBuffer_.reserve(static_cast<std::size_t>(kMaxDatagramLength));
+  readBuffer_.reserve(static_cast<std::size_t>(kMaxRfc5424DatagramLength));
   readBuffer_.resize(count);
   data.ReadBuffer(readBuffer_.data(), count);
   datagramText_.swap(readBuffer_);
-  Parse();
+  ParseDatagram(static_cast<std::size_t>(kMaxDatagramLength));
 }
 
 void TIdSysLogMessage::Reset() {
@@ -86,12 +87,22 @@ void TIdSysLogMessage::Reset() {
   AssignDefaultHostname(hostname_);
   datagramText_.clear();
   senderAddress_.clear();
-  msg_.SetText({});
+  msg_.SetText(std::string_view());
   if (msg_.PIDAvailable()) msg_.SetPIDAvailable(false);
-  // Parsing writes at most a whole datagram into either.
-  const auto longest = static_cast<std::size_t>(kMaxDatagramLength);
-  hostname_.reserve(longest);
-  msg_.ReserveText(longest);
+  ClearRfc5424Fields();
+  // Parsing writes at most a whole datagram into either; an RFC 5424 text
+  // adds its APP-NAME and PROCID (at most 176 bytes) and ": " to its MSG.
+  hostname_.reserve(static_cast<std::size_t>(kMaxDatagramLength));
+  msg_.ReserveText(static_cast<std::size_t>(kMaxRfc5424DatagramLength) + 256);
+}
+
+void TIdSysLogMessage::ClearRfc5424Fields() {
+  version_ = 0;
+  timestampText_ = appName_ = procId_ = msgId_ = structuredData_ = FieldSpan();
+}
+
+TIdSysLogMessage::FieldSpan TIdSysLogMessage::SpanOf(std::string_view field) const {
+  return {static_cast<std::size_t>(field.data() - datagramText_.data()), field.size()};
 }
 
 void TIdSysLogMessage::SetPri(int value) {
@@ -145,11 +156,49 @@ void TIdSysLogMessage::Assign(const TPersistent& source) {
   messageTime_ = message->messageTime_;
 }
 
-void TIdSysLogMessage::Parse() {
+void TIdSysLogMessage::Parse() { ParseDatagram(std::string::npos); }
+
+void TIdSysLogMessage::ParseDatagram(std::size_t rfc3164Limit) {
+  ClearRfc5424Fields();
   std::size_t cursor = 0;
   ParsePri(cursor);
+  // Only a valid PRI moves the cursor.
+  if (cursor > 0 && ParseRfc5424(cursor)) return;
+  if (datagramText_.size() > rfc3164Limit) datagramText_.resize(rfc3164Limit);
   ParseHeader(cursor);
   ParseMsg(cursor);
+}
+
+bool TIdSysLogMessage::ParseRfc5424(std::size_t cursor) {
+  // Most datagrams are RFC 3164: they fail here, before any header is made.
+  if (!IsRfc5424Version(datagramText_, cursor)) return false;
+  Rfc5424Header header;
+  if (!ReadRfc5424Header(datagramText_, cursor, header)) return false;
+  version_ = 1;
+  timestampText_ = SpanOf(header.timestamp);
+  appName_ = SpanOf(header.appName);
+  procId_ = SpanOf(header.procId);
+  msgId_ = SpanOf(header.msgId);
+  structuredData_ = SpanOf(header.structuredData);
+  messageTime_ =
+      header.timestamp == kNilValue ? CurrentClock().Now() : LocalDateTimeOf(header.time);
+  if (header.hostname == kNilValue) {
+    hostname_ = senderAddress_;
+  } else {
+    hostname_.assign(header.hostname);
+  }
+  if (header.appName == kNilValue) {
+    msg_.SetText(header.msg);
+    return true;
+  }
+  // A text forwarded from RFC 3164 keeps the space that followed its tag.
+  const std::string_view gap = header.msg.starts_with(' ') || header.msg.empty() ? "" : " ";
+  if (header.procId == kNilValue) {
+    msg_.SetText({header.appName, ":", gap, header.msg});
+  } else {
+    msg_.SetText({header.appName, "[", header.procId, "]:", gap, header.msg});
+  }
+  return true;
 }
 
 void TIdSysLogMessage::ParsePri(std::size_t& cursor) {

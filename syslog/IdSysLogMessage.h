@@ -13,8 +13,9 @@
 #include "IdSyslogVocabulary.h"
 #include "LocalClock.h"
 
-// One received BSD syslog message (RFC 3164): priority with facility and
-// severity, time stamp, host name, sender address and the MSG part.
+// One received syslog message, BSD (RFC 3164) or RFC 5424: priority with
+// facility and severity, time stamp, host name, sender address and the MSG
+// part; of an RFC 5424 message also its header fields as received.
 //
 // Invariant: Facility() and Severity() always agree with Pri().
 // A message is used by one thread at a time (the receiver's listener thread
@@ -22,7 +23,10 @@
 // owner is destroyed.
 class TIdSysLogMessage : public TComponent {
  public:
+  // Parsed bytes of an RFC 3164 datagram; the rest is ignored.
   static constexpr std::int64_t kMaxDatagramLength = 1024;
+  // An RFC 5424 datagram is read whole, up to the receiver's buffer.
+  static constexpr std::int64_t kMaxRfc5424DatagramLength = 8192;
   static constexpr TIdSyslogPRI kDefaultPri = 13;
 
   // Pri 13, MessageTime 0, Hostname the machine's first IPv4 address (looked up
@@ -31,13 +35,15 @@ class TIdSysLogMessage : public TComponent {
   ~TIdSysLogMessage() override;
 
   // The receiver's entry: SenderAddress becomes `senderAddress`, then
-  // min(size, 1024) bytes are read from the stream's current position and
-  // parsed (see SetDatagramText). Raises EReadError when the stream cannot
-  // deliver them; the other fields are then unchanged. Parsing never raises.
+  // min(size, 8192) bytes are read from the stream's current position and
+  // parsed (see SetDatagramText); unless they are an RFC 5424 message, only
+  // their first 1024 are kept and parsed. Raises EReadError when the stream
+  // cannot deliver them; the other fields are then unchanged. Parsing never
+  // raises.
   virtual void ReadDatagram(TStream& data, std::int64_t size, const std::string& senderAddress);
 
   // Back to the fields of a new message (Pri 13, MessageTime 0, the default
-  // host name, empty texts, PIDAvailable false, no name), keeping the storage
+  // host name, empty texts, Version 0, PIDAvailable false, no name), keeping the storage
   // of the texts: a message used again this way allocates nothing once its
   // texts have grown to the datagrams' lengths.
   void Reset();
@@ -60,10 +66,22 @@ class TIdSysLogMessage : public TComponent {
 
   // The raw text that was parsed (at most 1024 bytes when set by ReadDatagram).
   const std::string& DatagramText() const { return datagramText_; }
-  // Stores the text and parses it: every parse sets Pri, MessageTime, Hostname
-  // and Msg().Text() anew. Malformed parts fall back to defaults (Pri 13; time
-  // of parsing and SenderAddress as host name); nothing is refused.
+  // Stores the text and parses it: every parse sets Pri, MessageTime, Hostname,
+  // Msg().Text() and the RFC 5424 fields anew. A text whose header is valid
+  // RFC 5424 is read as such; any other as RFC 3164, where malformed parts
+  // fall back to defaults (Pri 13; time of parsing and SenderAddress as host
+  // name). Nothing is refused.
   void SetDatagramText(const std::string& value);
+
+  // The fields of an RFC 5424 header as received ("-" where the sender left
+  // one out); 0 and empty for an RFC 3164 message. The views point into
+  // DatagramText and hold until it changes.
+  int Version() const { return version_; }
+  std::string_view TimestampText() const { return Field(timestampText_); }
+  std::string_view AppName() const { return Field(appName_); }
+  std::string_view ProcId() const { return Field(procId_); }
+  std::string_view MsgId() const { return Field(msgId_); }
+  std::string_view StructuredData() const { return Field(structuredData_); }
 
   TIdSysLogMsgPart& Msg() { return msg_; }
   const TIdSysLogMsgPart& Msg() const { return msg_; }
@@ -100,13 +118,29 @@ class TIdSysLogMessage : public TComponent {
   // Parse steps; `cursor` is the index of the next byte of DatagramText and
   // each step moves it on. None of them raises.
   virtual void ParsePri(std::size_t& cursor);
+  // Reads the rest as an RFC 5424 message when its header is valid; false,
+  // changing nothing, when it is not.
+  virtual bool ParseRfc5424(std::size_t cursor);
   virtual void ParseHeader(std::size_t& cursor);
   virtual void ParseMsg(std::size_t& cursor);
   // Sets Pri from the codes of Facility and Severity.
   virtual void UpdatePri();
 
  private:
+  // Where an RFC 5424 field stands in DatagramText.
+  struct FieldSpan {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+
   void ApplyPri(TIdSyslogPRI value);
+  // RFC 3164 text beyond `rfc3164Limit` bytes is dropped before it is read.
+  void ParseDatagram(std::size_t rfc3164Limit);
+  void ClearRfc5424Fields();
+  FieldSpan SpanOf(std::string_view field) const;
+  std::string_view Field(FieldSpan span) const {
+    return std::string_view(datagramText_).substr(span.offset, span.length);
+  }
 
   TIdSysLogMsgPart msg_;
   TIdSyslogFacility facility_ = sfUserLevel;
@@ -118,4 +152,10 @@ class TIdSysLogMessage : public TComponent {
   std::string readBuffer_;
   std::string senderAddress_;
   TIdSyslogPRI pri_ = kDefaultPri;
+  int version_ = 0;
+  FieldSpan timestampText_;
+  FieldSpan appName_;
+  FieldSpan procId_;
+  FieldSpan msgId_;
+  FieldSpan structuredData_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ class TIdSysLogMsgPart : public TPersistent {
  public:
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text) { text_.assign(text.data(), text.size()); }
+  // The pieces joined, written into the text's storage.
+  void SetText(std::initializer_list<std::string_view> pieces) {
+    text_.clear();
+    for (std::string_view piece : pieces) text_.append(piece.data(), piece.size());
+  }
   // Room for a text of `capacity` bytes, so that SetText need not allocate.
   void ReserveText(std::size_t capacity) { text_.reserve(capacity); }
 

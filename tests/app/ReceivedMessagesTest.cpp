@@ -45,6 +45,24 @@ TEST_F(ReceivedMessagesTest, MessageTextIsTrimmedInItsColumnAndTip) {
   EXPECT_EQ(window->LV_Syslog->InfoTip(1), QString());
 }
 
+TEST_F(ReceivedMessagesTest, Rfc5424RowShowsTheSendersFieldsAndItsTipTheDetails) {
+  Open();
+  Send("<165>1 2003-10-11T22:14:15.003Z mymachine evntslog 12 ID47 [a b=\"c\"] event");
+  Send("<13>1 2026-12-16T08:15:53.794050+00:00 vm root - - - hello");
+  ASSERT_TRUE(WaitForCount(2));
+  EXPECT_EQ(Cell(0, 2), QStringLiteral("mymachine"));
+  EXPECT_EQ(Cell(0, 3), QStringLiteral("165"));
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("evntslog[12]: event"));
+  EXPECT_EQ(window->LV_Syslog->InfoTip(0),
+            QStringLiteral("evntslog[12]: event\nMSGID: ID47\nStrukturierte Daten: [a b=\"c\"]\n"
+                           "Zeitstempel des Senders: 2003-10-11T22:14:15.003Z"));
+  // MSGID and structured data left out by the sender give no line.
+  EXPECT_EQ(Cell(1, 2), QStringLiteral("vm"));
+  EXPECT_EQ(
+      window->LV_Syslog->InfoTip(1),
+      QStringLiteral("root: hello\nZeitstempel des Senders: 2026-12-16T08:15:53.794050+00:00"));
+}
+
 TEST_F(ReceivedMessagesTest, MessageStampedAtMidnightShowsItsDateAlone) {
   Open();
   // Today's date, so the stamp's year is the current one.

@@ -22,10 +22,11 @@ constexpr std::uint32_t kMaxMsg = 1000;
 // Well within the default socket receive buffer of an ordinary user.
 constexpr std::size_t kBurst = 64;
 
-// Daemons, network devices, malformed and over-long datagrams; `n` varies them.
+// Daemons, network devices, malformed and over-long datagrams, both formats;
+// `n` varies them.
 std::string Datagram(std::uint64_t n) {
   const std::string id = std::to_string(n);
-  switch (n % 8) {
+  switch (n % 10) {
     case 0:
       return "<38>Mar  3 14:22:01 web01 sshd[2231]: Accepted publickey for deploy " + id;
     case 1:
@@ -40,6 +41,11 @@ std::string Datagram(std::uint64_t n) {
       return "<14>Mar  3 14:22:01 app01 java[4242]: " + std::string(1500 + n % 7, 'x');
     case 6:
       return "";
+    case 8:
+      return "<13>1 2026-12-16T08:15:53.794050+01:00 vm root - - [timeQuality tzKnown=\"1\"] " + id;
+    case 9:
+      return "<165>1 2003-10-11T22:14:15.003Z " + std::string(n % 40 + 1, 'h') +
+             " evntslog 12 ID47 [exampleSDID@32473 iut=\"3\"] \xEF\xBB\xBF" + id;
     default:
       return "<13>Oct 11 22:14:15 " + std::string(n % 40, 'h') + " su[" + id + "]: x";
   }

@@ -47,15 +47,33 @@ class SyslogRowTest : public ::testing::Test {
 
 TEST_F(SyslogRowTest, SevenTextsAsTheColumnsShowThem) {
   const TSyslogRow row = RowOf("<34>Oct 11 22:14:15 mymachine su: 'su root' failed");
-  const std::array<std::string, 7> expected = {"10/11/24 10:14:15 pm",
-                                               "192.0.2.7",
-                                               "mymachine",
-                                               "34",
-                                               "security/authorization messages (1)",
-                                               "Critical: critical conditions",
-                                               "su: 'su root' failed"};
+  // An RFC 3164 message has none of the details beyond the seven columns.
+  const std::array<std::string, TSyslogRow::TextCount> expected = {
+      "10/11/24 10:14:15 pm",
+      "192.0.2.7",
+      "mymachine",
+      "34",
+      "security/authorization messages (1)",
+      "Critical: critical conditions",
+      "su: 'su root' failed"};
   EXPECT_EQ(row.Texts, expected);
   EXPECT_EQ(row.Received, kReceived);
+}
+
+// The header fields that have no column follow the seven texts, each only
+// when the sender gave it.
+TEST_F(SyslogRowTest, Rfc5424DetailsFollowTheSevenTexts) {
+  const TSyslogRow row =
+      RowOf("<165>1 2003-10-11T22:14:15.003Z mymachine evntslog 12 ID47 [a b=\"c\"] text");
+  EXPECT_EQ(row.Texts[2], "mymachine");
+  EXPECT_EQ(row.Texts[6], "evntslog[12]: text");
+  EXPECT_EQ(row.Texts[TSyslogRow::MsgIdText], "ID47");
+  EXPECT_EQ(row.Texts[TSyslogRow::StructuredDataText], "[a b=\"c\"]");
+  EXPECT_EQ(row.Texts[TSyslogRow::SenderTimestampText], "2003-10-11T22:14:15.003Z");
+  const TSyslogRow nil = RowOf("<13>1 - - - - - - text");
+  for (int detail = TSyslogRow::ColumnCount; detail < TSyslogRow::TextCount; ++detail) {
+    EXPECT_EQ(nil.Texts[static_cast<std::size_t>(detail)], "") << detail;
+  }
 }
 
 TEST_F(SyslogRowTest, MessageTextLosesControlBytesAtItsEndsOnly) {
@@ -79,7 +97,7 @@ TEST_F(SyslogRowTest, StampAtMidnightShowsTheDateAlone) {
 
 TEST_F(SyslogRowTest, DatagramThatIsNoSyslogStillGivesARow) {
   const TSyslogRow row = RowOf("  just some bytes\n");
-  const std::array<std::string, 7> expected = {
+  const std::array<std::string, TSyslogRow::TextCount> expected = {
       "3/5/24 2:07:09 pm",   "192.0.2.7",
       "192.0.2.7",           "13",
       "user-level messages", "Notice: normal but significant condition",
@@ -94,6 +112,8 @@ TEST_F(SyslogRowTest, FillingAUsedRowGivesTheRowOfANewOne) {
       "",
       "<191>Mar  5 09:00:00 a-much-longer-host-name " + std::string(300, 'm'),
       "  just some bytes\n",
+      "<165>1 2003-10-11T22:14:15.003Z mymachine evntslog - ID47 [a b=\"c\"] text",
+      "<13>1 - - - - - -",
   };
   TSyslogRow used;
   ReserveRowTexts(used);

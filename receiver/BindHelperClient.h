@@ -1,0 +1,28 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+
+// What the bind helper gave: a socket bound to the port asked for, or the
+// error number that bind would have given (socket -1).
+struct TBindHelperAnswer {
+  int socket = -1;
+  int error = 0;
+};
+
+// The helper that the package installs, with the capability to bind UDP port
+// 514 only; empty-path and build-tree runs find no helper there.
+const char* InstalledBindHelperPath();
+
+// True when `path` names a file this process may execute.
+bool BindHelperPresent(const std::string& path);
+
+// Starts the helper at `path`, asks it for a UDP socket bound to `port` on
+// `address` and waits for its answer and its end, at most a few seconds. The
+// socket comes back close-on-exec and is checked to be an IPv4 datagram
+// socket on that port. A helper that fails, hangs or answers nonsense counts
+// as `fallbackError`, the error the caller's own bind met. Thread-safe; may
+// run in a process with other threads.
+TBindHelperAnswer AskBindHelper(const std::string& path, const in_addr& address, int port,
+                                int fallbackError);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "DateTime.h"
+
+// The TIMESTAMP of an RFC 5424 header: FULL-DATE "T" FULL-TIME with 1 to 6
+// fraction digits and "Z" or "+hh:mm"/"-hh:mm". Safe to call from any thread.
+
+struct Rfc5424Time {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;    // the first three fraction digits; the rest is dropped
+  int offsetMinutes = 0;  // east of UTC
+};
+
+// Reads a whole time stamp text. False unless it is well formed and names a
+// date and time that exist: no 30 February, no hour 24, no leap second, an
+// offset of at most 23:59.
+bool ReadRfc5424Time(std::string_view text, Rfc5424Time& time);
+
+// The instant of `time` as a date and time of this machine's time zone.
+TDateTime LocalDateTimeOf(const Rfc5424Time& time);

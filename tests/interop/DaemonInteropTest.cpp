@@ -1,0 +1,203 @@
+// rsyslog and syslog-ng, run in the foreground from their unpacked packages
+// with a configuration, socket and work folder of the test's own, forwarding
+// what logger hands them in both formats.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "InteropChecks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLogger = "/usr/bin/logger";
+
+// Where scripts/interop-deps.sh unpacked the daemons, or the system itself
+// when they are installed there.
+std::vector<fs::path> DaemonTrees() {
+  std::vector<fs::path> trees;
+  if (const char* tree = std::getenv("SYSLOG_INTEROP_DAEMONS")) trees.emplace_back(tree);
+  trees.emplace_back(INTEROP_DAEMON_TREE);
+  trees.emplace_back("/");
+  return trees;
+}
+
+// The first tree that holds `program`, or an empty path.
+fs::path TreeWith(const fs::path& program) {
+  for (const fs::path& tree : DaemonTrees()) {
+    if (fs::exists(tree / program)) return tree;
+  }
+  return {};
+}
+
+// The folder of rsyslog's modules below a tree (its multiarch name varies).
+fs::path RsyslogModules(const fs::path& tree) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(tree / "usr/lib", ignored)) {
+    if (fs::exists(entry.path() / "rsyslog/imuxsock.so")) return entry.path() / "rsyslog";
+  }
+  return tree / "usr/lib/rsyslog";
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/syslog-interop-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+bool WaitForFile(const fs::path& path, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!fs::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// What a daemon forwards of one line that logger handed it.
+struct Line {
+  std::vector<std::string> options;
+  std::string message;  // the token is appended
+  int pri;
+  bool withPid;
+};
+
+const Line kLines[] = {
+    {{"-t", "itest", "-p", "local4.err"}, "plain ", 163, false},
+    {{"-i", "-t", "itest", "-p", "user.notice"},
+     "Gr\xC3\xBC\xC3\x9F"
+     "e ",
+     13,
+     true},
+};
+
+class DaemonInteropTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kLogger)) GTEST_SKIP() << kLogger << " is not installed";
+    ASSERT_FALSE(folder.Path().empty());
+  }
+
+  // Runs the daemon until its socket appears, hands it each line through
+  // logger and checks the two rows that each line gives, one per format;
+  // `structuredData` is what the RFC 5424 row's detail begins with.
+  void ForwardAndCheck(const std::vector<std::string>& daemon,
+                       const std::vector<std::string>& environment,
+                       const std::string& structuredData) {
+    ChildProcess running(daemon, environment);
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(WaitForFile(Socket(), std::chrono::seconds(10))) << "the daemon did not start";
+    for (const Line& line : kLines) {
+      SCOPED_TRACE(line.message);
+      const std::string token = UniqueToken("daemon");
+      std::vector<std::string> argv = {kLogger, "-u", Socket().string()};
+      argv.insert(argv.end(), line.options.begin(), line.options.end());
+      argv.push_back(line.message + token);
+      const TDateTime before = Now();
+      ASSERT_EQ(RunProgram(argv), 0);
+      const auto got = rows.WaitFor(token, 2);
+      const TDateTime after = Now();
+      ASSERT_TRUE(got) << "the daemon forwarded no two rows";
+      ASSERT_EQ(got->size(), 2u);
+      EXPECT_NE((*got)[0].version, (*got)[1].version);
+      for (const ReceivedRow& received : *got) {
+        SCOPED_TRACE(received.version);
+        const std::string& text = received.row.Texts[6];
+        const std::string tag = line.withPid ? text.substr(0, text.find(':')) : "itest";
+        if (line.withPid) {
+          EXPECT_TRUE(tag.starts_with("itest[")) << text;
+        }
+        ExpectRow(received, {line.pri, ShortHostName(), tag + ": " + line.message + token}, before,
+                  after);
+        const auto& texts = received.row.Texts;
+        EXPECT_EQ(texts[TSyslogRow::SenderTimestampText].empty(), received.version == 0);
+        EXPECT_EQ(texts[TSyslogRow::MsgIdText], "");
+        if (received.version == 1) {
+          EXPECT_TRUE(texts[TSyslogRow::StructuredDataText].starts_with(structuredData))
+              << texts[TSyslogRow::StructuredDataText];
+        }
+      }
+    }
+  }
+
+  fs::path Socket() const { return folder.Path() / "log.sock"; }
+  std::string Port() const { return std::to_string(rows.Port()); }
+
+  TempFolder folder;
+  ReceivedRows rows;
+};
+
+}  // namespace
+
+TEST_F(DaemonInteropTest, RsyslogForwardsBothFormats) {
+  const fs::path tree = TreeWith("usr/sbin/rsyslogd");
+  if (tree.empty()) GTEST_SKIP() << "rsyslogd not found; run scripts/interop-deps.sh";
+  const fs::path work = folder.Path() / "work";
+  fs::create_directory(work);
+  const fs::path config = folder.Path() / "rsyslog.conf";
+  // The system socket stays off: the daemon must not take /dev/log.
+  WriteFile(config, "global(workDirectory=\"" + work.string() +
+                        "\")\n"
+                        "module(load=\"imuxsock\" SysSock.Use=\"off\")\n"
+                        "input(type=\"imuxsock\" Socket=\"" +
+                        Socket().string() +
+                        "\")\n"
+                        "action(type=\"omfwd\" target=\"127.0.0.1\" port=\"" +
+                        Port() +
+                        "\" protocol=\"udp\" template=\"RSYSLOG_TraditionalForwardFormat\")\n"
+                        "action(type=\"omfwd\" target=\"127.0.0.1\" port=\"" +
+                        Port() +
+                        "\" protocol=\"udp\" template=\"RSYSLOG_SyslogProtocol23Format\")\n");
+  ForwardAndCheck({(tree / "usr/sbin/rsyslogd").string(), "-n", "-f", config.string(), "-i",
+                   (folder.Path() / "rsyslogd.pid").string(), "-M", RsyslogModules(tree).string()},
+                  {}, "");
+}
+
+TEST_F(DaemonInteropTest, SyslogNgForwardsBothFormats) {
+  const fs::path tree = TreeWith("usr/sbin/syslog-ng");
+  if (tree.empty()) GTEST_SKIP() << "syslog-ng not found; run scripts/interop-deps.sh";
+  const fs::path config = folder.Path() / "syslog-ng.conf";
+  const std::string target = "\"127.0.0.1\" port(" + Port() + ") transport(udp)";
+  WriteFile(config,
+            "@version: 3.38\n"
+            "options { stats_freq(0); };\n"
+            "source s_test { unix-dgram(\"" +
+                Socket().string() +
+                "\"); };\n"
+                "destination d_bsd { network(" +
+                target +
+                " persist-name(\"bsd\")); };\n"
+                "destination d_new { syslog(" +
+                target +
+                " persist-name(\"new\")); };\n"
+                "log { source(s_test); destination(d_bsd); destination(d_new); };\n");
+  const fs::path folderPath = folder.Path();
+  ForwardAndCheck(
+      {(tree / "usr/sbin/syslog-ng").string(), "-F", "--no-caps", "-f", config.string(), "-p",
+       (folderPath / "syslog-ng.pid").string(), "-R", (folderPath / "syslog-ng.persist").string(),
+       "-c", (folderPath / "syslog-ng.ctl").string(),
+       "--module-path=" + (tree / "usr/lib/syslog-ng/3.38").string()},
+      {"LD_LIBRARY_PATH=" + (tree / "usr/lib/syslog-ng").string()}, "[meta sequenceId=");
+}

@@ -1,0 +1,153 @@
+// util-linux logger and Python's SysLogHandler sending to the receiver.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "InteropChecks.h"
+
+namespace {
+
+constexpr const char* kLogger = "/usr/bin/logger";
+constexpr const char* kPython = "/usr/bin/python3";
+
+struct LoggerCase {
+  const char* name;
+  std::vector<std::string> options;
+  int pri;
+  int version;
+  std::string message;  // the token is appended
+  std::string tag;      // empty: the user's name
+  bool withPid;
+  std::string structuredData;  // a part that the row's detail holds
+};
+
+// `logger -p` names as logger spells them.
+const LoggerCase kLoggerCases[] = {
+    {"Rfc3164",
+     {"-d", "--rfc3164", "-t", "itest", "-p", "local3.warning"},
+     156,
+     0,
+     "bsd ",
+     "itest",
+     false,
+     ""},
+    {"Rfc5424",
+     {"-d", "--rfc5424", "-t", "itest", "-p", "mail.err"},
+     19,
+     1,
+     "new ",
+     "itest",
+     false,
+     "[timeQuality "},
+    {"DefaultFormat", {}, 13, 1, "hello ", "", false, "[timeQuality "},
+    {"Pid", {"-d", "-i", "-t", "itest", "-p", "daemon.info"}, 30, 1, "pid ", "itest", true, ""},
+    {"StructuredData",
+     {"-d", "-t", "itest", "--sd-id", "zoo@123", "--sd-param", "tiger=\"hungry\"", "--sd-param",
+      R"(say="a\"b\\c\]")"},
+     13,
+     1,
+     "sd ",
+     "itest",
+     false,
+     R"([zoo@123 tiger="hungry" say="a\"b\\c\]"])"},
+    {"Utf8",
+     {"-d", "-t", "itest", "-p", "local7.debug"},
+     191,
+     1,
+     "Gr\xC3\xBC\xC3\x9F"
+     "e \xE2\x9C\x93 ",
+     "itest",
+     false,
+     ""},
+};
+
+void PrintTo(const LoggerCase& c, std::ostream* os) { *os << c.name; }
+
+// The names logger may take for the user when it is given no tag.
+std::vector<std::string> UserNames() {
+  std::vector<std::string> names;
+  if (const char* login = getlogin()) names.emplace_back(login);
+  if (const passwd* user = getpwuid(geteuid())) names.emplace_back(user->pw_name);
+  return names;
+}
+
+class LoggerInteropTest : public ::testing::TestWithParam<LoggerCase> {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kLogger)) GTEST_SKIP() << kLogger << " is not installed";
+  }
+  ReceivedRows rows;
+};
+
+}  // namespace
+
+TEST_P(LoggerInteropTest, RowShowsWhatLoggerSent) {
+  const LoggerCase& c = GetParam();
+  const std::string token = UniqueToken("logger");
+  std::vector<std::string> argv = {kLogger, "-n", "127.0.0.1", "-P", std::to_string(rows.Port())};
+  argv.insert(argv.end(), c.options.begin(), c.options.end());
+  argv.push_back(c.message + token);
+  const TDateTime before = Now();
+  ASSERT_EQ(RunProgram(argv), 0);
+  const auto got = rows.WaitFor(token, 1);
+  const TDateTime after = Now();
+  ASSERT_TRUE(got) << "no row from logger";
+  ASSERT_EQ(got->size(), 1u);
+  const ReceivedRow& received = got->front();
+  EXPECT_EQ(received.version, c.version);
+  const std::string& text = received.row.Texts[6];
+  std::string tag = c.tag;
+  if (tag.empty()) {
+    for (const std::string& name : UserNames()) {
+      if (text.starts_with(name + ":")) tag = name;
+    }
+    ASSERT_FALSE(tag.empty()) << text;
+  }
+  std::string expectedText = tag + ": " + c.message + token;
+  if (c.withPid) {
+    std::smatch pid;
+    ASSERT_TRUE(std::regex_search(text, pid, std::regex("^" + tag + "\\[([0-9]+)\\]: "))) << text;
+    expectedText = tag + "[" + pid[1].str() + "]: " + c.message + token;
+  }
+  ExpectRow(received, {c.pri, ShortHostName(), expectedText}, before, after);
+  const auto& details = received.row.Texts;
+  EXPECT_NE(details[TSyslogRow::StructuredDataText].find(c.structuredData), std::string::npos)
+      << details[TSyslogRow::StructuredDataText];
+  EXPECT_EQ(details[TSyslogRow::MsgIdText], "");
+  EXPECT_EQ(details[TSyslogRow::SenderTimestampText].empty(), c.version == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, LoggerInteropTest, ::testing::ValuesIn(kLoggerCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Python's handler sends "<PRI>" and the formatted record, without time stamp
+// or host name, ended by a zero byte.
+TEST(PythonInteropTest, SysLogHandlerRowShowsItsText) {
+  if (!std::filesystem::exists(kPython)) GTEST_SKIP() << kPython << " is not installed";
+  ReceivedRows rows;
+  const std::string token = UniqueToken("python");
+  const std::string script =
+      "import logging, logging.handlers, sys\n"
+      "handler = logging.handlers.SysLogHandler(address=('127.0.0.1', int(sys.argv[1])),\n"
+      "    facility=logging.handlers.SysLogHandler.LOG_LOCAL2)\n"
+      "handler.setFormatter(logging.Formatter('pyapp: %(message)s'))\n"
+      "log = logging.getLogger('interop')\n"
+      "log.addHandler(handler)\n"
+      "log.warning(sys.argv[2])\n"
+      "log.error(sys.argv[2] + ' \\u00e4rger')\n";
+  const TDateTime before = Now();
+  ASSERT_EQ(RunProgram({kPython, "-c", script, std::to_string(rows.Port()), token}), 0);
+  const auto got = rows.WaitFor(token, 2);
+  const TDateTime after = Now();
+  ASSERT_TRUE(got) << "no rows from Python";
+  ASSERT_EQ(got->size(), 2u);
+  ExpectRow((*got)[0], {148, "127.0.0.1", "pyapp: " + token}, before, after);
+  ExpectRow((*got)[1], {147, "127.0.0.1", "pyapp: " + token + " \xC3\xA4rger"}, before, after);
+  EXPECT_EQ((*got)[0].version, 0);
+}
