@@ -22,7 +22,7 @@ void TIdSyslogServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) 
   RaiseSyslogEvent(message_.get(), ABinding);
 }
 
-void TIdSyslogServer::DatagramsDelivered() {
+void TIdSyslogServer::HandleBatchEnd() {
   if (onSyslogBatchEnd_) onSyslogBatchEnd_(this);
 }
 

@@ -42,7 +42,7 @@ class TIdSyslogServer : public TIdUDPServer {
   // position) with the binding's SenderIP, then RaiseSyslogEvent.
   void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) override;
   // Raises OnSyslogBatchEnd when it is assigned.
-  void DatagramsDelivered() override;
+  void HandleBatchEnd() override;
   // Makes the message, then switches on; a failure destroys it again.
   void StartReceiving() override;
   // Switches off, then destroys the message.

@@ -115,13 +115,13 @@ bool TIdUDPListenerThread::HandOverAll(TIdSocketHandle& binding, std::size_t cou
   std::size_t handed = 0;
   while (handed < count && !StopRequested() && HandOver(binding, handed)) ++handed;
   // Also after a cut-short batch, so that nothing stays gathered behind it.
-  if (handed > 0) EndDelivery(binding);
+  if (handed > 0) DeliverBatchEnd(binding);
   return handed == count;
 }
 
-void TIdUDPListenerThread::EndDelivery(TIdSocketHandle& binding) {
+void TIdUDPListenerThread::DeliverBatchEnd(TIdSocketHandle& binding) {
   try {
-    server_.EndDelivery();
+    server_.DeliverBatchEnd();
   } catch (...) {
     // Counted like a datagram's failure: the binding's losses show it.
     binding.Losses().AddHandlingFailed();

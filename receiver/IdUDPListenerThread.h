@@ -66,7 +66,7 @@ class TIdUDPListenerThread {
   // Hands over the `count` datagrams of one receive, then ends the delivery.
   // False when a stop or a shut-down socket cut them short.
   bool HandOverAll(TIdSocketHandle& binding, std::size_t count);
-  void EndDelivery(TIdSocketHandle& binding);
+  void DeliverBatchEnd(TIdSocketHandle& binding);
   // False when the socket turned out to be shut down.
   bool HandOver(TIdSocketHandle& binding, std::size_t index);
 
