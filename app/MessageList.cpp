@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "DateTimeText.h"
 #include "TextFromBytes.h"
 #include "UserRegionalFormats.h"
 

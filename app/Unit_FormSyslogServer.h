@@ -60,10 +60,11 @@ class TForm_SyslogServer : public QMainWindow {
   void TS_ConfigEnter();
   void SE_PortChange();
   void B_ApplyClick();
-  // Listener thread: adds the message's row to the batch that the receiver's
-  // batch end queues for the main thread; never waits for it, never touches a widget.
   // The tip of row `Item` of LV_Syslog: its message text (the sixth sub-item).
   void LV_SyslogInfoTip(TSyslogListView* Sender, int Item, QString& InfoTip);
+  // Listener thread: adds the message's row to the batch that the receiver's
+  // batch end queues for the main thread; never waits for it, never touches a
+  // widget.
   void IdSyslogServerSyslog(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
                             TIdSocketHandle& ABinding);
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "DateTimeText.h"
 #include "IdSysLogMessage.h"
 #include "LocalClock.h"
 #include "StrToInt.h"
