@@ -8,12 +8,14 @@
 #include "ErrorReport.h"
 #include "FileNameCompletion.h"
 #include "FileType.h"
+#include "FilteredListSource.h"
 #include "IdSysLogServer.h"
 #include "ListModelSource.h"
 #include "ListWriter.h"
 #include "MessageBoxes.h"
 #include "MessageList.h"
 #include "SaveDialog.h"
+#include "SyslogFilterModel.h"
 #include "TextFileWriter.h"
 #include "Unit_FormSyslogServer.h"
 
@@ -59,12 +61,19 @@ class BusyCursor {
   QWidget* window_;
 };
 
-// Writes the list and closes the file; false when a write or the close failed.
-bool WriteAndClose(const TSyslogListModel& rows, int fileType, TTextFileWriter& file,
+// Writes the rows shown and closes the file; false when a write or the close
+// failed. With a filter in force those are the rows it passes, all of them
+// tested first; without one, the whole list.
+bool WriteAndClose(TSyslogFilterModel& shown, int fileType, TTextFileWriter& file,
                    QWidget* window) {
   {
     const BusyCursor busy(window);
-    WriteList(TListModelSource(rows), ListFormatOfFileType(fileType), file);
+    if (shown.Filtering()) {
+      shown.TestAllNow();
+      WriteList(TFilteredListSource(shown), ListFormatOfFileType(fileType), file);
+    } else {
+      WriteList(TListModelSource(*shown.Rows()), ListFormatOfFileType(fileType), file);
+    }
   }
   return file.Close();
 }
@@ -100,7 +109,7 @@ void TForm_SyslogServer::Action_SaveExecute() {
   const bool wasActive = IdSyslogServer->Active();
   IdSyslogServer->SetActive(false);
   try {
-    if (WriteAndClose(*Messages->Model(), fileType, file, this)) {
+    if (WriteAndClose(*ShownMessages, fileType, file, this)) {
       ShowInformationBox(this, QStringLiteral("Datei erfolgreich gespeichert!"));
     } else {
       ShowErrorBox(this, WriteErrorText(fileName));

@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <cstddef>
 
+#include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "SyslogRowDelegate.h"
 #include "TextFromBytes.h"
@@ -29,7 +30,16 @@ QString TipHtml(const QStringList& lines) {
 
 TSyslogListView::TSyslogListView(TSyslogListModel* model, QWidget* parent)
     : QTreeView(parent), model_(model) {
-  setModel(model);
+  SetUp(model);
+}
+
+TSyslogListView::TSyslogListView(TSyslogFilterModel* filter, QWidget* parent)
+    : QTreeView(parent), model_(filter->Rows()), filter_(filter) {
+  SetUp(filter);
+}
+
+void TSyslogListView::SetUp(QAbstractItemModel* shown) {
+  setModel(shown);
   setItemDelegate(new TSyslogRowDelegate(this));
   setAccessibleName(QStringLiteral("Meldungen"));
   setRootIsDecorated(false);
@@ -50,12 +60,26 @@ TSyslogListView::TSyslogListView(TSyslogListModel* model, QWidget* parent)
   }
 }
 
+void TSyslogListView::SetColoursBySeverity(bool on) {
+  static_cast<TSyslogRowDelegate*>(itemDelegate())->SetColoursBySeverity(on);
+  viewport()->update();
+}
+
+int TSyslogListView::ListRow(int row) const {
+  if (filter_ == nullptr) {
+    return row >= 0 && static_cast<std::size_t>(row) < model_->RowCount() ? row : -1;
+  }
+  if (row < 0 || static_cast<std::size_t>(row) >= filter_->ShownCount()) return -1;
+  return static_cast<int>(filter_->ListRow(static_cast<std::size_t>(row)));
+}
+
 QString TSyslogListView::InfoTip(int row) {
-  if (row < 0 || static_cast<std::size_t>(row) >= model_->RowCount()) return {};
-  const auto index = static_cast<std::size_t>(row);
+  const int listRow = ListRow(row);
+  if (listRow < 0) return {};
+  const auto index = static_cast<std::size_t>(listRow);
   QString tip = TextFromBytes(model_->Text(index, 0));
   if (onInfoTip_) {
-    onInfoTip_(this, row, tip);
+    onInfoTip_(this, listRow, tip);
   } else {
     tip = TextFromBytes(model_->Text(index, TSyslogListModel::MessageColumn));
   }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QFont;
+class TSyslogFilterModel;
 class TSyslogListModel;
 
 // The report-style view of the message list (LV_Syslog): column headers,
@@ -24,21 +25,31 @@ class TSyslogListView : public QTreeView {
   // entry and the tip text on return; an empty text shows no tip.
   using InfoTipHandler = std::function<void(TSyslogListView* sender, int item, QString& infoTip)>;
 
-  // `model` must outlive the view.
+  // Shows every row of `model`, which must outlive the view.
   TSyslogListView(TSyslogListModel* model, QWidget* parent = nullptr);
+  // Shows the rows that `filter` lets through; it must outlive the view.
+  TSyslogListView(TSyslogFilterModel* filter, QWidget* parent = nullptr);
 
   // Replaces the tip handler; without one, a row's tip is its message text.
   void SetOnInfoTip(InfoTipHandler handler) { onInfoTip_ = std::move(handler); }
-  // The tip text of `row` as the handler leaves it (empty: no tip).
+  // Colours rows of urgent severities (on at start).
+  void SetColoursBySeverity(bool on);
+
+  // The tip text of the shown `row` as the handler leaves it (empty: no
+  // tip). The handler is given the row's place in the message list.
   QString InfoTip(int row);
 
  protected:
   bool viewportEvent(QEvent* event) override;
 
  private:
+  void SetUp(QAbstractItemModel* shown);
   bool ShowInfoTip(QEvent* event);
+  // The message list's row shown as `row`, or -1.
+  int ListRow(int row) const;
 
   TSyslogListModel* model_;
+  TSyslogFilterModel* filter_ = nullptr;
   InfoTipHandler onInfoTip_;
 };
 

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "SeverityColours.h"
+#include "SyslogFilterModel.h"
+
 void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
   QStyleOptionViewItem cell = option;
@@ -13,6 +16,13 @@ void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   // Background, selection and focus as the style draws them, without the text.
   const QString text = OneLine(cell.text);
   cell.text.clear();
+  const bool selected = (cell.state & QStyle::State_Selected) != 0;
+  std::optional<TRowColours> colours;
+  if (severityColours_ && !selected) {
+    const QVariant severity = index.data(TSyslogFilterModel::SeverityRole);
+    if (severity.isValid()) colours = SeverityColours(severity.toInt(), cell.palette);
+  }
+  if (colours) cell.backgroundBrush = colours->Background;
   style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
@@ -21,11 +31,10 @@ void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const QPalette::ColorGroup group =
       !enabled ? QPalette::Disabled
                : ((cell.state & QStyle::State_Active) != 0 ? QPalette::Normal : QPalette::Inactive);
-  const QPalette::ColorRole role =
-      (cell.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
+  const QPalette::ColorRole role = selected ? QPalette::HighlightedText : QPalette::Text;
   painter->save();
   painter->setFont(cell.font);
-  painter->setPen(cell.palette.color(group, role));
+  painter->setPen(colours ? colours->Text : cell.palette.color(group, role));
   painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     cell.fontMetrics.elidedText(text, cell.textElideMode, area.width()));
   painter->restore();

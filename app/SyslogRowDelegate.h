@@ -6,7 +6,9 @@
 // ellipsis where the column is too narrow; line breaks, tabs and other control
 // characters inside show as spaces. Lays the text out once per cell, where the
 // general delegate does so several times: under a flood the view is repainted
-// many times a second. Main thread only.
+// many times a second. Rows of urgent severities are coloured while that is
+// on (the model gives their severity); a selected row keeps the selection's
+// colours. Main thread only.
 class TSyslogRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -21,4 +23,10 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
 
   // The text as one line: control characters and line separators become spaces.
   static QString OneLine(QString text);
+
+  bool ColoursBySeverity() const { return severityColours_; }
+  void SetColoursBySeverity(bool on) { severityColours_ = on; }
+
+ private:
+  bool severityColours_ = true;
 };

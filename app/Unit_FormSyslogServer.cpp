@@ -18,12 +18,16 @@
 
 #include "ActionShortcutPriority.h"
 #include "ErrorReport.h"
+#include "FilterBar.h"
 #include "FocusEnterWatcher.h"
+#include "FollowNewest.h"
 #include "IdSysLogServer.h"
+#include "ListFilterControl.h"
 #include "MessageBoxes.h"
 #include "MessageList.h"
 #include "ReceptionToolTip.h"
 #include "StatusBar.h"
+#include "SyslogFilterModel.h"
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
 #include "TextFromBytes.h"
@@ -38,6 +42,7 @@ constexpr int kClientHeight = 493;
 constexpr std::uint32_t kInitialMaxMsg = 1000;
 constexpr QKeyCombination kActiveShortcut = Qt::CTRL | Qt::Key_A;
 constexpr QKeyCombination kClearShortcut = Qt::CTRL | Qt::Key_L;
+constexpr QKeyCombination kFilterShortcut = Qt::CTRL | Qt::Key_F;
 
 // Labels size themselves to their caption in the font at hand.
 void PlaceLabel(QLabel* label, int left, int top) {
@@ -81,12 +86,14 @@ void TForm_SyslogServer::CreateComponents(int port) {
 
   CreateReceiver(port);
   Messages = std::make_unique<TMessageList>();
+  ShownMessages = std::make_unique<TSyslogFilterModel>(Messages->Model());
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   setCentralWidget(PageControl);
   CreateSyslogPage();
   CreateActions();
   CreateMenus();
+  CreateViewOptions();
   SBar = new TStatusBar(this);
   setStatusBar(SBar);
   new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer);  // owned by the panel
@@ -122,13 +129,16 @@ void TForm_SyslogServer::CreateReceiver(int port) {
 void TForm_SyslogServer::CreateSyslogPage() {
   TS_Syslog = new QWidget(PageControl);
   TS_Syslog->setObjectName(QStringLiteral("TS_Syslog"));
-  LV_Syslog = new TSyslogListView(Messages->Model(), TS_Syslog);
+  LV_Syslog = new TSyslogListView(ShownMessages.get(), TS_Syslog);
   LV_Syslog->setObjectName(QStringLiteral("LV_Syslog"));
   LV_Syslog->SetOnInfoTip([this](TSyslogListView* Sender, int Item, QString& InfoTip) {
     LV_SyslogInfoTip(Sender, Item, InfoTip);
   });
+  FilterBar = new TFilterBar(TS_Syslog);
   auto* layout = new QVBoxLayout(TS_Syslog);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(FilterBar);
   layout->addWidget(LV_Syslog);
   PageControl->addTab(TS_Syslog, QStringLiteral("Syslog-Data"));
 }
@@ -180,7 +190,9 @@ void TForm_SyslogServer::CreateActions() {
     // Window-wide, so the shortcuts work wherever the focus is in the window.
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
-    connect(action, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
+    if (handler != nullptr) {
+      connect(action, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
+    }
     return action;
   };
   Action_Clear = makeAction("Action_Clear", QStringLiteral("Meldungen &löschen"), kClearShortcut,
@@ -191,6 +203,17 @@ void TForm_SyslogServer::CreateActions() {
   Action_Active->setChecked(false);
   Action_Save = makeAction("Action_Save", QStringLiteral("Speichern unter..."), QKeySequence(),
                            &TForm_SyslogServer::Action_SaveExecute);
+  Action_Filter = makeAction("Action_Filter", QStringLiteral("&Filtern..."), kFilterShortcut,
+                             &TForm_SyslogServer::Action_FilterExecute);
+  Action_Colours = makeAction("Action_Colours", QStringLiteral("Nach &Schweregrad einfärben"),
+                              QKeySequence(), &TForm_SyslogServer::Action_ColoursExecute);
+  Action_Colours->setCheckable(true);
+  Action_Colours->setChecked(true);
+  // Followed by TFollowNewest, which also checks and unchecks it.
+  Action_Follow = makeAction("Action_Follow", QStringLiteral("Neuesten Meldungen &folgen"),
+                             QKeySequence(), nullptr);
+  Action_Follow->setCheckable(true);
+  Action_Follow->setChecked(false);
 }
 
 void TForm_SyslogServer::CreateMenus() {
@@ -221,6 +244,18 @@ void TForm_SyslogServer::CreateMenus() {
   MNU_Info = N2->addAction(QStringLiteral("Info"));
   MNU_Info->setObjectName(QStringLiteral("MNU_Info"));
   connect(MNU_Info, &QAction::triggered, this, Guarded([this] { MNU_InfoClick(); }));
+}
+
+void TForm_SyslogServer::CreateViewOptions() {
+  N3 = Ansicht1->addSeparator();
+  N3->setObjectName(QStringLiteral("N3"));
+  Filtern1 = Action_Filter;
+  NachSchweregradeinfrben1 = Action_Colours;
+  NeuestenMeldungenfolgen1 = Action_Follow;
+  Ansicht1->addActions({Filtern1, NachSchweregradeinfrben1, NeuestenMeldungenfolgen1});
+  // Both go with the view, whose signals they follow.
+  filterControl_ = new TListFilterControl(FilterBar, ShownMessages.get(), LV_Syslog, LV_Syslog);
+  new TFollowNewest(LV_Syslog, Action_Follow, LV_Syslog);
 }
 
 void TForm_SyslogServer::PlaceInScreenCentre() {
@@ -270,6 +305,15 @@ void TForm_SyslogServer::MNU_CloseClick() {
 void TForm_SyslogServer::MNU_InfoClick() {
   TFormInfo info(this);
   info.exec();
+}
+
+void TForm_SyslogServer::Action_FilterExecute() {
+  PageControl->setCurrentWidget(TS_Syslog);
+  filterControl_->Open();
+}
+
+void TForm_SyslogServer::Action_ColoursExecute() {
+  LV_Syslog->SetColoursBySeverity(Action_Colours->isChecked());
 }
 
 void TForm_SyslogServer::TS_ConfigEnter() { SE_PortChange(); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class FocusEnterWatcher;
+class TListFilterControl;
 class QAction;
 class QFileDialog;
 class QLabel;
@@ -14,12 +15,14 @@ class QObject;
 class QPushButton;
 class QTabWidget;
 class TComponent;
+class TFilterBar;
 class TIdSocketHandle;
 class TIdSyslogServer;
 class TIdSysLogMessage;
 class TMessageList;
 class TSpinEdit;
 class TStatusBar;
+class TSyslogFilterModel;
 class TSyslogListView;
 
 // The main window "Venkaro's Simple Syslog Client": the message list, the
@@ -57,6 +60,10 @@ class TForm_SyslogServer : public QMainWindow {
   void Action_SaveExecute();
   void MNU_CloseClick();
   void MNU_InfoClick();
+  // Opens the filter bar, or puts the cursor back into its search field.
+  void Action_FilterExecute();
+  // Runs after Qt has inverted Checked of the checkable Action_Colours.
+  void Action_ColoursExecute();
   void TS_ConfigEnter();
   void SE_PortChange();
   void B_ApplyClick();
@@ -73,6 +80,9 @@ class TForm_SyslogServer : public QMainWindow {
   // order, and the receiver's destructor ends the listener that fills it, even
   // when switching off in the window's destructor failed.
   std::unique_ptr<TMessageList> Messages;
+  // The rows that LV_Syslog shows: all of them, or those the filter passes.
+  // Goes before Messages, after the views.
+  std::unique_ptr<TSyslogFilterModel> ShownMessages;
 
   // Components, in the order of the stored layout.
   std::unique_ptr<TIdSyslogServer> IdSyslogServer;
@@ -105,6 +115,17 @@ class TForm_SyslogServer : public QMainWindow {
   QMenu* N2 = nullptr;
   QAction* MNU_Info = nullptr;
 
+  // View options, after the stored components: the filter bar above the list
+  // and three items of "&Ansicht" after its stored one, behind a separator.
+  TFilterBar* FilterBar = nullptr;
+  QAction* N3 = nullptr;
+  QAction* Action_Filter = nullptr;
+  QAction* Action_Colours = nullptr;
+  QAction* Action_Follow = nullptr;
+  QAction* Filtern1 = nullptr;
+  QAction* NachSchweregradeinfrben1 = nullptr;
+  QAction* NeuestenMeldungenfolgen1 = nullptr;
+
  protected:
   void changeEvent(QEvent* event) override;
 
@@ -115,7 +136,9 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateConfigPage();
   void CreateActions();
   void CreateMenus();
+  void CreateViewOptions();
   void PlaceInScreenCentre();
 
   FocusEnterWatcher* configEnterWatcher_ = nullptr;
+  TListFilterControl* filterControl_ = nullptr;
 };

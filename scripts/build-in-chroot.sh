@@ -25,7 +25,10 @@ command -v debootstrap >/dev/null || {
 work=${1:-/var/tmp/venkaro-chroot}
 mirror=${DEBIAN_MIRROR:-$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)$/\1/p' \
   /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)}
-mirror=${mirror:-http://deb.debian.org/debian}
+[ -n "$mirror" ] || {
+  echo "build-in-chroot: no Debian mirror configured; set DEBIAN_MIRROR" >&2
+  exit 1
+}
 base=$work/base
 chroot=$work/build
 out=$work/out

@@ -7,9 +7,14 @@
 // under the same load, and what a bare recvmmsg() receiver (the ceiling of one
 // thread) gets under the same sender.
 //
-//   flood_bench [--seconds=N]      (N defaults to 10)
+//   flood_bench [--seconds=N] [--max-msg=N] [--filter=TEXT]
+//
+// --seconds: how long each load is sent (10); --max-msg: the row limit
+// (1000); --filter: a text put in force in the filter bar before the flood,
+// so that every arriving row is tested.
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include "ApplicationSetup.h"
+#include "FilterBar.h"
 #include "GuardedApplication.h"
 #include "IdSysLogServer.h"
 #include "LoadSender.h"
@@ -40,6 +46,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
+
+struct Options {
+  int seconds = 10;
+  std::uint32_t maxMsg = 1000;
+  std::string filter;
+};
 
 struct Load {
   const char* name;
@@ -101,9 +113,15 @@ void ServeUntilCaughtUp(const std::function<std::uint64_t()>& count, std::uint64
       600s);
 }
 
-WindowOutcome RunWindow(const Load& load, int seconds) {
+WindowOutcome RunWindow(const Load& load, const Options& options) {
+  const int seconds = options.seconds;
   TForm_SyslogServer window(0);
   window.show();
+  window.Messages->SetMaxMsg(options.maxMsg);
+  if (!options.filter.empty()) {
+    window.Action_Filter->trigger();
+    window.FilterBar->SearchField->setText(QString::fromStdString(options.filter));
+  }
   TIdSyslogServer& server = *window.IdSyslogServer;
   ThreadCpuClock listenerClock;
   server.SetActive(false);
@@ -204,12 +222,17 @@ BareOutcome RunBare(const Load& load, int seconds, ReferenceReceiver::Form form)
   return outcome;
 }
 
-int SecondsFromArguments(int argc, char** argv) {
-  int seconds = 10;
+Options OptionsFromArguments(int argc, char** argv) {
+  Options options;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atoi(argv[i] + 10);
+    if (std::strncmp(argv[i], "--seconds=", 10) == 0) options.seconds = std::atoi(argv[i] + 10);
+    if (std::strncmp(argv[i], "--max-msg=", 10) == 0) {
+      options.maxMsg = static_cast<std::uint32_t>(std::strtoul(argv[i] + 10, nullptr, 10));
+    }
+    if (std::strncmp(argv[i], "--filter=", 9) == 0) options.filter = argv[i] + 9;
   }
-  return seconds > 0 ? seconds : 10;
+  if (options.seconds <= 0) options.seconds = 10;
+  return options;
 }
 
 unsigned long long Ull(std::uint64_t value) { return static_cast<unsigned long long>(value); }
@@ -223,11 +246,12 @@ int main(int argc, char** argv) {
   GuardedApplication app(argc, argv);
   SetUpApplication(app);
   const TMainThreadWakeUp wakeUp;
-  const int seconds = SecondsFromArguments(argc, argv);
+  const Options options = OptionsFromArguments(argc, argv);
+  const int seconds = options.seconds;
   const Load loads[] = {{"max", 0}, {"100000", 100000}};
   std::vector<std::string> table;
   for (const Load& load : loads) {
-    const WindowOutcome ours = RunWindow(load, seconds);
+    const WindowOutcome ours = RunWindow(load, options);
     const BareOutcome bare = RunBare(load, seconds, ReferenceReceiver::Form::kOnePerWakeUp);
     const BareOutcome mmsg = RunBare(load, seconds, ReferenceReceiver::Form::kBatched);
     std::printf(

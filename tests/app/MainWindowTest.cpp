@@ -67,7 +67,8 @@ TEST_F(MainWindowTest, LayoutHasTheStoredPagesMenusAndShortcuts) {
             QStringList({QStringLiteral("Speichern unter..."), QStringLiteral("-"),
                          QStringLiteral("B&eenden")}));
   EXPECT_EQ(Texts(window->Server1->actions()), QStringList({QStringLiteral("Aktiv")}));
-  EXPECT_EQ(Texts(window->Ansicht1->actions()),
+  // The stored item comes first; the view options follow it (ViewOptionsTest).
+  EXPECT_EQ(Texts(window->Ansicht1->actions()).mid(0, 1),
             QStringList({QStringLiteral("Meldungen &löschen")}));
   EXPECT_EQ(Texts(window->N2->actions()), QStringList({QStringLiteral("Info")}));
   EXPECT_TRUE(window->MNU_Active->isCheckable());

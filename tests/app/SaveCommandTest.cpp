@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FilterBar.h"
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
@@ -346,6 +348,41 @@ TEST_F(SaveCommandTest, CompletedNameOfAnExistingFileIsReplacedOnlyAfterAsking) 
   Save();
   ASSERT_EQ(yes.AnsweredCount(), 3u);
   EXPECT_EQ(ReadFile(existing), kCsvHeader);
+}
+
+TEST_F(SaveCommandTest, WithAFilterInForceWritesTheRowsShownAndOnlyThose) {
+  std::deque<TSyslogRow> rows;
+  for (int i = 0; i < 30000; ++i) {
+    TSyslogRow row;
+    row.Texts = {"3/5/24",
+                 "192.0.2.1",
+                 "h" + std::to_string(i % 7),
+                 "13",
+                 "user-level messages",
+                 "Notice: normal but significant condition",
+                 "m" + std::to_string(i)};
+    rows.push_back(std::move(row));
+  }
+  window->Messages->Model()->AppendBatch(rows, 100000);
+  window->Action_Filter->trigger();
+  // Saved at once, whether or not all rows have been tested yet.
+  window->FilterBar->SearchField->setText(QStringLiteral("H3"));
+  ModalSequence answers({Choose(PathOf(QStringLiteral("shown")), 1), PressOk()});
+  Save();
+  ASSERT_EQ(answers.AnsweredCount(), 2u);
+
+  std::string expected = kCsvHeader;
+  int shown = 0;
+  for (std::size_t row = 0; row < window->Messages->Model()->RowCount(); ++row) {
+    if (Text(row, 2) != "h3") continue;
+    ++shown;
+    for (int column = 0; column < 7; ++column) {
+      expected += (column > 0 ? "," : "") + Text(row, column);
+    }
+    expected += "\r\n";
+  }
+  EXPECT_EQ(RowCount(), shown);
+  EXPECT_EQ(ReadFile(PathOf(QStringLiteral("shown.csv"))), expected);
 }
 
 }  // namespace

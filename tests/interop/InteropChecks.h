@@ -40,7 +40,9 @@ inline void ExpectRow(const ReceivedRow& received, const ExpectedRow& expected, 
                       TDateTime after) {
   const auto& texts = received.row.Texts;
   EXPECT_EQ(texts[1], "127.0.0.1");
-  EXPECT_EQ(texts[2], expected.hostname);
+  // RFC 5424 senders may write the name with its domain.
+  EXPECT_TRUE(texts[2] == expected.hostname || texts[2].starts_with(expected.hostname + "."))
+      << texts[2];
   EXPECT_EQ(texts[3], std::to_string(expected.pri));
   const auto pri = static_cast<std::uint16_t>(expected.pri);
   EXPECT_EQ(texts[4], FacilityText(FacilityFromCode(static_cast<std::uint16_t>(pri / 8))));

@@ -1,0 +1,137 @@
+#include "FilterBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+#include <cmath>
+
+#include "IdSyslogVocabulary.h"
+
+namespace {
+
+const QString kAllSeverities = QStringLiteral("Alle");
+
+// A reddish field that keeps its text readable in light and dark palettes.
+QPalette ErrorPalette(QPalette palette) {
+  const bool dark = palette.color(QPalette::Base).lightness() < 128;
+  palette.setColor(QPalette::Base, dark ? QColor(0x5C, 0x10, 0x10) : QColor(0xFF, 0xD7, 0xD7));
+  palette.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Qt::black));
+  return palette;
+}
+
+}  // namespace
+
+TFilterBar::TFilterBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FilterBar"));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+
+  SearchField = new QLineEdit(this);
+  SearchField->setObjectName(QStringLiteral("SearchField"));
+  SearchField->setPlaceholderText(QStringLiteral("Suchen in allen Spalten"));
+  SearchField->setAccessibleName(QStringLiteral("Suchen in allen Spalten"));
+  SearchField->setClearButtonEnabled(true);
+  layout->addWidget(SearchField, 1);
+
+  RegularExpressionBox = new QCheckBox(QStringLiteral("Regulärer Ausdruck"), this);
+  RegularExpressionBox->setObjectName(QStringLiteral("RegularExpressionBox"));
+  layout->addWidget(RegularExpressionBox);
+  InvertBox = new QCheckBox(QStringLiteral("Nicht enthaltend"), this);
+  InvertBox->setObjectName(QStringLiteral("InvertBox"));
+  layout->addWidget(InvertBox);
+
+  SeverityLabel = new QLabel(QStringLiteral("Mindestens:"), this);
+  SeverityBox = new QComboBox(this);
+  SeverityBox->setObjectName(QStringLiteral("SeverityBox"));
+  SeverityBox->setAccessibleName(QStringLiteral("Mindestens"));
+  for (int code = slEmergency; code <= slDebug; ++code) {
+    SeverityBox->addItem(QString::fromLatin1(SeverityText(static_cast<TIdSyslogSeverity>(code))),
+                         code);
+  }
+  SeverityBox->addItem(kAllSeverities, -1);
+  SeverityBox->setCurrentIndex(SeverityBox->count() - 1);
+  SeverityLabel->setBuddy(SeverityBox);
+  layout->addWidget(SeverityLabel);
+  layout->addWidget(SeverityBox);
+
+  CountLabel = new QLabel(this);
+  CountLabel->setObjectName(QStringLiteral("CountLabel"));
+  CountLabel->setTextFormat(Qt::PlainText);
+  // The accessible name stays the text, so a screen reader reads the count.
+  CountLabel->setAccessibleDescription(QStringLiteral("Angezeigte Meldungen"));
+  layout->addWidget(CountLabel);
+
+  ErrorLabel = new QLabel(this);
+  ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
+  ErrorLabel->setTextFormat(Qt::PlainText);
+  ErrorLabel->setAccessibleDescription(QStringLiteral("Fehler im Ausdruck"));
+  ErrorLabel->hide();
+  layout->addWidget(ErrorLabel);
+
+  CloseButton = new QToolButton(this);
+  CloseButton->setObjectName(QStringLiteral("CloseButton"));
+  CloseButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  CloseButton->setAutoRaise(true);
+  CloseButton->setToolTip(QStringLiteral("Filter schließen (Esc)"));
+  CloseButton->setAccessibleName(QStringLiteral("Filter schließen"));
+  layout->addWidget(CloseButton);
+
+  connect(SearchField, &QLineEdit::textChanged, this, &TFilterBar::SettingsChanged);
+  connect(RegularExpressionBox, &QCheckBox::toggled, this, &TFilterBar::SettingsChanged);
+  connect(InvertBox, &QCheckBox::toggled, this, &TFilterBar::SettingsChanged);
+  connect(SeverityBox, &QComboBox::currentIndexChanged, this, &TFilterBar::SettingsChanged);
+  connect(CloseButton, &QToolButton::clicked, this, &TFilterBar::Close);
+  hide();
+}
+
+TFilterSettings TFilterBar::Settings() const {
+  TFilterSettings settings;
+  settings.Text = SearchField->text();
+  settings.RegularExpression = RegularExpressionBox->isChecked();
+  settings.Invert = InvertBox->isChecked();
+  const int code = SeverityBox->currentData().toInt();
+  if (code >= 0) settings.MinSeverity = static_cast<TIdSyslogSeverity>(code);
+  return settings;
+}
+
+void TFilterBar::ShowCounts(std::size_t shown, std::size_t held, bool testing, double testedShare) {
+  QString text = QStringLiteral("%1 von %2 Meldungen").arg(shown).arg(held);
+  if (testing) {
+    text += QStringLiteral(", %1 % geprüft").arg(std::floor(testedShare * 100.0));
+  }
+  if (CountLabel->text() != text) CountLabel->setText(text);
+}
+
+void TFilterBar::ShowError(const QString& error) {
+  const bool invalid = !error.isEmpty();
+  SearchField->setPalette(invalid ? ErrorPalette(palette()) : palette());
+  const QString text = invalid ? QStringLiteral("Ungültiger Ausdruck: ") + error : QString();
+  SearchField->setToolTip(text);
+  SearchField->setAccessibleDescription(text);
+  ErrorLabel->setText(text);
+  ErrorLabel->setVisible(invalid);
+}
+
+void TFilterBar::Open() {
+  show();
+  SearchField->setFocus(Qt::ShortcutFocusReason);
+  SearchField->selectAll();
+}
+
+void TFilterBar::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    Close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TFilterBar::Close() {
+  hide();
+  emit Closed();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <optional>
+
+class QAbstractItemView;
+class TFilterBar;
+class TSyslogFilterModel;
+
+// Puts what the filter bar says in force on the list's filter model, shows
+// the counts in the bar, and keeps the selected row selected and in view
+// across a change of the filter, once the row has been tested and passed.
+// Closing the bar shows every row again. Main thread only.
+class TListFilterControl : public QObject {
+  Q_OBJECT
+
+ public:
+  // All three must outlive this object.
+  TListFilterControl(TFilterBar* bar, TSyslogFilterModel* model, QAbstractItemView* view,
+                     QObject* parent = nullptr);
+
+  // Opens the bar, or puts the cursor back into its field.
+  void Open();
+  // The filter of the bar in force, or none while the bar is closed.
+  void Apply();
+
+ private:
+  void RememberSelection();
+  void RestoreSelection();
+  void ShowCounts();
+
+  TFilterBar* bar_;
+  TSyslogFilterModel* model_;
+  QAbstractItemView* view_;
+  // The row selected last before a change of the filter.
+  std::optional<std::uint64_t> selected_;
+  // Set by a change until that row has been tested: shown, it is selected
+  // again and scrolled into view.
+  bool restorePending_ = false;
+};

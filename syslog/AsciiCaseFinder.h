@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Finds a byte string in others with ASCII letters compared without case;
+// every other byte must be equal. Looks at 16 positions at once for the
+// needle's first and last byte and compares the rest only where both fit;
+// texts shorter than that are searched by skipping ahead (Horspool).
+// Immutable after construction; safe to use from any thread.
+class TAsciiCaseFinder {
+ public:
+  explicit TAsciiCaseFinder(std::string_view needle);
+
+  // True when the needle occurs in `text`; an empty needle occurs everywhere.
+  bool In(std::string_view text) const;
+
+ private:
+  bool InBySkipping(std::string_view text) const;
+  bool InByBlocks(std::string_view text) const;
+  // Whether the needle stands at `at` (the text holds enough bytes).
+  bool At(const unsigned char* at) const;
+
+  std::string needle_;  // lower-cased
+  std::array<std::size_t, 256> skip_{};
+};

@@ -1,0 +1,284 @@
+// The view options of "&Ansicht": the filter bar, severity colours and
+// following the newest row, on the real window.
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FilterBar.h"
+#include "IdSysLogServer.h"
+#include "MessageList.h"
+#include "SeverityColours.h"
+#include "SyslogFilterModel.h"
+#include "SyslogListView.h"
+#include "WaitFor.h"
+#include "WindowTest.h"
+
+namespace {
+
+TSyslogRow Row(const std::string& host, TIdSyslogSeverity severity, const std::string& message) {
+  TSyslogRow row;
+  row.Texts = {"3/5/24 10:00:00 am",   "192.0.2.1", host, "13", "user-level messages",
+               SeverityText(severity), message};
+  return row;
+}
+
+QStringList Texts(const QList<QAction*>& actions) {
+  QStringList texts;
+  for (const QAction* action : actions)
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+QString AccessibleName(QObject* object) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+  return face != nullptr ? face->text(QAccessible::Name) : QString();
+}
+
+// Qt 6.4 brings no dark palette of its own; this is the one desktops commonly set.
+QPalette DarkPalette() {
+  QPalette palette;
+  palette.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+  palette.setColor(QPalette::WindowText, Qt::white);
+  palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+  palette.setColor(QPalette::AlternateBase, QColor(0x2D, 0x2D, 0x2D));
+  palette.setColor(QPalette::Text, Qt::white);
+  palette.setColor(QPalette::Button, QColor(0x32, 0x32, 0x32));
+  palette.setColor(QPalette::ButtonText, Qt::white);
+  palette.setColor(QPalette::Highlight, QColor(0x1F, 0x5F, 0xA8));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  return palette;
+}
+
+QPalette LightPalette() {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  return fusion->standardPalette();
+}
+
+class ViewOptionsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    Open();
+    window->IdSyslogServer->SetActive(false);
+  }
+
+  void Add(const std::string& host, TIdSyslogSeverity severity, const std::string& message) {
+    const std::array<TSyslogRow, 1> rows{Row(host, severity, message)};
+    window->Messages->Model()->AppendBatch(rows, window->Messages->MaxMsg());
+  }
+
+  TFilterBar& Bar() const { return *window->FilterBar; }
+  TSyslogListView& View() const { return *window->LV_Syslog; }
+  QScrollBar& Scroll() const { return *View().verticalScrollBar(); }
+};
+
+}  // namespace
+
+TEST_F(ViewOptionsTest, AnsichtHoldsTheStoredItemThenTheNewOnes) {
+  EXPECT_EQ(
+      Texts(window->Ansicht1->actions()),
+      QStringList({QStringLiteral("Meldungen &löschen"), QStringLiteral("-"),
+                   QStringLiteral("&Filtern..."), QStringLiteral("Nach &Schweregrad einfärben"),
+                   QStringLiteral("Neuesten Meldungen &folgen")}));
+  EXPECT_EQ(window->Action_Filter->shortcut().toString(QKeySequence::NativeText),
+            QStringLiteral("Strg+F"));
+  EXPECT_TRUE(window->Action_Colours->isCheckable());
+  EXPECT_TRUE(window->Action_Colours->isChecked());
+  EXPECT_TRUE(window->Action_Follow->isCheckable());
+  EXPECT_FALSE(window->Action_Follow->isChecked());
+  EXPECT_FALSE(Bar().isVisible());
+}
+
+TEST_F(ViewOptionsTest, FilterBarFiltersCountsAndEscapeShowsEveryRowAgain) {
+  Add("web1", slError, "disk full");
+  Add("web2", slNotice, "login");
+  Add("web1", slWarning, "disk slow");
+  PressCtrl(Qt::Key_F);
+  ASSERT_TRUE(Bar().isVisible());
+  EXPECT_TRUE(Bar().SearchField->hasFocus());
+  EXPECT_EQ(Bar().CountLabel->text(), QStringLiteral("3 von 3 Meldungen"));
+
+  QTest::keyClicks(Bar().SearchField, QStringLiteral("WEB1"));
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(Cell(1, 6), QStringLiteral("disk slow"));
+  Bar().InvertBox->click();
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("login"));
+  Bar().InvertBox->click();
+  Bar().SeverityBox->setCurrentIndex(slError);
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(Bar().CountLabel->text(), QStringLiteral("1 von 3 Meldungen"));
+  EXPECT_EQ(AccessibleName(Bar().CountLabel), QStringLiteral("1 von 3 Meldungen"));
+
+  // A row that arrives is tested then and there.
+  Add("web1", slCritical, "disk gone");
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(Cell(1, 6), QStringLiteral("disk gone"));
+  EXPECT_EQ(Bar().CountLabel->text(), QStringLiteral("2 von 4 Meldungen"));
+
+  QTest::keyClick(Bar().SearchField, Qt::Key_Escape);
+  EXPECT_FALSE(Bar().isVisible());
+  EXPECT_EQ(RowCount(), 4);
+  // Opened again, it applies what it holds.
+  window->Action_Filter->trigger();
+  EXPECT_EQ(RowCount(), 2);
+  Bar().CloseButton->click();
+  EXPECT_EQ(RowCount(), 4);
+}
+
+TEST_F(ViewOptionsTest, AnInvalidExpressionIsMarkedAndFiltersNothing) {
+  Add("web1", slError, "disk full");
+  Add("web2", slNotice, "login");
+  window->Action_Filter->trigger();
+  Bar().RegularExpressionBox->click();
+  Bar().SearchField->setText(QStringLiteral("disk("));
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_TRUE(Bar().ErrorLabel->isVisible());
+  EXPECT_TRUE(Bar().ErrorLabel->text().startsWith(QStringLiteral("Ungültiger Ausdruck: ")));
+  EXPECT_EQ(Bar().SearchField->toolTip(), Bar().ErrorLabel->text());
+  EXPECT_NE(Bar().SearchField->palette().color(QPalette::Base),
+            Bar().palette().color(QPalette::Base));
+
+  Bar().SearchField->setText(QStringLiteral("disk (full|slow)"));
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_FALSE(Bar().ErrorLabel->isVisible());
+  EXPECT_EQ(Bar().SearchField->palette().color(QPalette::Base),
+            Bar().palette().color(QPalette::Base));
+}
+
+TEST_F(ViewOptionsTest, EveryControlOfTheBarHasAnAccessibleName) {
+  window->Action_Filter->trigger();
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           Bar().SearchField, Bar().RegularExpressionBox, Bar().InvertBox, Bar().SeverityBox,
+           Bar().CountLabel, Bar().CloseButton}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_FALSE(AccessibleName(control).isEmpty());
+  }
+  EXPECT_EQ(Bar().SeverityBox->count(), 9);
+  EXPECT_EQ(Bar().SeverityBox->itemText(0), QStringLiteral("Emergency: system is unusable"));
+  EXPECT_EQ(Bar().SeverityBox->itemText(7), QStringLiteral("Debug: debug-level messages"));
+  EXPECT_EQ(Bar().SeverityBox->currentText(), QStringLiteral("Alle"));
+}
+
+TEST_F(ViewOptionsTest, TheSelectedRowStaysSelectedAndInViewAcrossFilterChanges) {
+  for (int i = 0; i < 300; ++i) Add(i % 2 == 0 ? "even" : "odd", slNotice, std::to_string(i));
+  View().setCurrentIndex(View().model()->index(250, 0));
+  window->Action_Filter->trigger();
+  Bar().SearchField->setText(QStringLiteral("even"));
+  ASSERT_EQ(RowCount(), 150);
+  const auto selectedMessage = [&] {
+    const QModelIndexList rows = View().selectionModel()->selectedRows(6);
+    return rows.size() == 1 ? rows.front().data().toString() : QString();
+  };
+  EXPECT_EQ(selectedMessage(), QStringLiteral("250"));
+  const QModelIndex selected = View().selectionModel()->selectedRows().front();
+  EXPECT_TRUE(View().viewport()->rect().intersects(View().visualRect(selected)));
+
+  // Hidden by the next filter, selected again once a later one shows it.
+  Bar().SearchField->setText(QStringLiteral("odd"));
+  EXPECT_EQ(selectedMessage(), QString());
+  QTest::keyClick(Bar().SearchField, Qt::Key_Escape);
+  EXPECT_EQ(RowCount(), 300);
+  EXPECT_EQ(selectedMessage(), QStringLiteral("250"));
+}
+
+TEST_F(ViewOptionsTest, UrgentSeveritiesHaveReadableColoursInLightAndDarkPalettes) {
+  for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    for (int severity = slEmergency; severity <= slDebug; ++severity) {
+      SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << severity);
+      const std::optional<TRowColours> colours = SeverityColours(severity, palette);
+      EXPECT_EQ(colours.has_value(), severity <= slWarning);
+      const QColor text = colours ? colours->Text : palette.color(QPalette::Text);
+      const QColor background = colours ? colours->Background : palette.color(QPalette::Base);
+      EXPECT_GE(ContrastRatio(text, background), 4.5);
+      if (colours) {
+        EXPECT_NE(background, palette.color(QPalette::Base));
+      }
+    }
+  }
+  EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+}
+
+TEST_F(ViewOptionsTest, RowsAreColouredBySeverityUnlessSelectedOrSwitchedOff) {
+  Add("a", slError, "error");
+  Add("b", slNotice, "notice");
+  Add("c", slCritical, "critical");
+  ASSERT_TRUE(WaitFor([&] { return View().visualRect(View().model()->index(2, 0)).isValid(); }));
+  const QPalette& palette = View().palette();
+  const auto backgroundOf = [&](int row) {
+    const QImage picture = View().viewport()->grab().toImage();
+    const QRect cell = View().visualRect(View().model()->index(row, 3));
+    return QColor(picture.pixel(cell.right() - 2, cell.center().y()));
+  };
+  EXPECT_EQ(backgroundOf(0), SeverityColours(slError, palette)->Background);
+  EXPECT_EQ(backgroundOf(1), palette.color(QPalette::Base));
+  EXPECT_EQ(backgroundOf(2), SeverityColours(slCritical, palette)->Background);
+  // The severity column always names it in words.
+  EXPECT_EQ(Cell(0, 5), QStringLiteral("Error: error conditions"));
+
+  View().setCurrentIndex(View().model()->index(0, 0));
+  EXPECT_NE(backgroundOf(0), SeverityColours(slError, palette)->Background);
+
+  window->Action_Colours->trigger();
+  EXPECT_FALSE(window->Action_Colours->isChecked());
+  EXPECT_EQ(backgroundOf(2), palette.color(QPalette::Base));
+}
+
+TEST_F(ViewOptionsTest, FollowingTurnsOffOnScrollingUpAndOnAgainAtTheEnd) {
+  window->Messages->SetMaxMsg(100000);
+  const auto addRows = [&](int count) {
+    for (int i = 0; i < count; ++i) Add("h", slNotice, "row");
+  };
+  addRows(500);
+  ASSERT_TRUE(WaitFor([&] { return Scroll().maximum() > 0; }));
+  const int before = Scroll().value();
+  addRows(10);
+  QTest::qWait(50);
+  EXPECT_EQ(Scroll().value(), before);  // off: the view stays where it was
+
+  const std::function<void()> scrollUps[] = {
+      [&] {
+        QWheelEvent wheel(QPointF(20, 20), View().viewport()->mapToGlobal(QPointF(20, 20)),
+                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(View().viewport(), &wheel);
+      },
+      [&] { QTest::keyClick(&View(), Qt::Key_PageUp); },
+      [&] { Scroll().triggerAction(QAbstractSlider::SliderPageStepSub); },
+  };
+  for (std::size_t way = 0; way < std::size(scrollUps); ++way) {
+    SCOPED_TRACE(way);
+    window->Action_Follow->trigger();
+    ASSERT_TRUE(window->Action_Follow->isChecked());
+    addRows(20);
+    ASSERT_TRUE(WaitFor([&] { return Scroll().value() == Scroll().maximum(); }));
+    View().setFocus();
+    scrollUps[way]();
+    EXPECT_LT(Scroll().value(), Scroll().maximum());
+    EXPECT_FALSE(window->Action_Follow->isChecked());
+    addRows(5);
+    QTest::qWait(50);
+    EXPECT_LT(Scroll().value(), Scroll().maximum());
+
+    QTest::keyClick(&View(), Qt::Key_End);
+    EXPECT_TRUE(WaitFor([&] { return window->Action_Follow->isChecked(); }));
+    window->Action_Follow->trigger();  // off by the user: the end does not turn it on
+    Scroll().setValue(0);
+    Scroll().setValue(Scroll().maximum());
+    EXPECT_FALSE(window->Action_Follow->isChecked());
+  }
+}
