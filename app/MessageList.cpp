@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "DateTimeText.h"
 #include "TextFromBytes.h"
 #include "UserRegionalFormats.h"
 

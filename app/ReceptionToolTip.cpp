@@ -12,18 +12,20 @@
 namespace {
 
 struct LossSums {
-  std::uint64_t bufferFull = 0;
+  std::uint64_t systemDropped = 0;
   std::uint64_t tooLong = 0;
   std::uint64_t handlingFailed = 0;
+  std::uint64_t receiveFailed = 0;
 };
 
 LossSums SumLosses(const TIdSocketHandles& bindings) {
   LossSums sums;
   for (std::size_t i = 0; i < bindings.Count(); ++i) {
     const TDatagramLosses& losses = bindings.Items(i).Losses();
-    sums.bufferFull += losses.BufferFull();
+    sums.systemDropped += losses.SystemDropped();
     sums.tooLong += losses.TooLong();
     sums.handlingFailed += losses.HandlingFailed();
+    sums.receiveFailed += losses.ReceiveFailed();
   }
   return sums;
 }
@@ -51,12 +53,15 @@ QStringList LossLines(const TIdUDPServer& server, const QString& listLine) {
   const LossSums sums = SumLosses(server.Bindings());
   QStringList lines;
   lines << QStringLiteral("Verlorene Datagramme: %1")
-               .arg(Number(sums.bufferFull + sums.tooLong + sums.handlingFailed));
-  lines << QStringLiteral("Empfangspuffer war voll: %1").arg(Number(sums.bufferFull));
+               .arg(Number(sums.systemDropped + sums.tooLong + sums.handlingFailed));
+  lines << QStringLiteral("Vom System verworfen (meist Puffer voll): %1")
+               .arg(Number(sums.systemDropped));
   lines << QStringLiteral("Zu lang (über %1 Byte): %2")
                .arg(Number(static_cast<std::uint64_t>(server.BufferSize())), Number(sums.tooLong));
   lines << QStringLiteral("Verarbeitung fehlgeschlagen: %1").arg(Number(sums.handlingFailed));
   if (!listLine.isEmpty()) lines << listLine;
+  // Calls, not datagrams: a failed call loses an unknown number, mostly none.
+  lines << QStringLiteral("Fehlgeschlagene Empfangsaufrufe: %1").arg(Number(sums.receiveFailed));
   lines << BufferLines(server.Bindings());
   return lines;
 }

@@ -9,7 +9,8 @@ class QWidget;
 class TIdUDPServer;
 
 // The German text that names how many datagrams the server lost and why,
-// summed over its bindings, and the receive buffer that the system granted.
+// summed over its bindings, the receive calls that failed, and the receive
+// buffer that the system granted.
 QString ReceptionLossText(const TIdUDPServer& server);
 // The same with a line for the rows that the list removed to stay within its
 // memory bound, `memoryTrimmed` of them, after the lines of the losses.

@@ -72,6 +72,9 @@ TForm_SyslogServer::~TForm_SyslogServer() {
   }
   // The views go before the rows they show (members go before child widgets).
   delete takeCentralWidget();
+  // So does the status bar, whose tooltip filter reads the receiver.
+  delete SBar;
+  SBar = nullptr;
 }
 
 void TForm_SyslogServer::CreateComponents(int port) {
@@ -99,7 +102,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
 
-  connect(Messages.get(), &TMessageList::PanelTextsChanged, this,
+  connect(Messages.get(), &TMessageList::PanelTextsChanged, SBar,
           [this](const QString& received, const QString& last) {
             SBar->SetPanelText(1, received);
             SBar->SetPanelText(2, last);

@@ -48,8 +48,8 @@ class TForm_SyslogServer : public QMainWindow {
   // report before the constructor returns; the window is usable all the same.
   explicit TForm_SyslogServer(int port = DefaultPort, QWidget* parent = nullptr);
   // Switches reception off, waiting for the listener thread, and removes the
-  // views before the list and its queue are destroyed. Never waits for the
-  // host-name lookup.
+  // views and the status bar before the list and the receiver they read are
+  // destroyed. Never waits for the host-name lookup.
   ~TForm_SyslogServer() override;
 
   // Sets panel 0 from the receiver's state as read now.
@@ -70,10 +70,11 @@ class TForm_SyslogServer : public QMainWindow {
   void TS_ConfigEnter();
   void SE_PortChange();
   void B_ApplyClick();
-  // Listener thread: adds the message's row to the batch that the receiver's
-  // batch end queues for the main thread; never waits for it, never touches a widget.
   // The tip of row `Item` of LV_Syslog: its message text (the sixth sub-item).
   void LV_SyslogInfoTip(TSyslogListView* Sender, int Item, QString& InfoTip);
+  // Listener thread: adds the message's row to the batch that the receiver's
+  // batch end queues for the main thread; never waits for it, never touches a
+  // widget.
   void IdSyslogServerSyslog(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
                             TIdSocketHandle& ABinding);
 

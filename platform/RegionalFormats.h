@@ -5,7 +5,8 @@
 #include "DateTime.h"
 
 // The user's settings for writing a date and a time, as a plain value that any
-// thread may read once it has a copy. The defaults are the settings used where
+// thread may read once it has a copy. Read from a locale by LocaleFormats.h,
+// used by DateTimeText.h. The defaults are the settings used where
 // the platform gives none (the C and POSIX locales).
 struct RegionalFormats {
   // Fields "d"/"dd" (day), "m"/"mm" (month), "yy"/"yyyy" (year); one letter
@@ -23,8 +24,3 @@ struct RegionalFormats {
 
   bool operator==(const RegionalFormats&) const = default;
 };
-
-// Reading them from a locale: LocaleFormats.h; writing a date with them:
-// DateTimeText.h. Included here for the callers of both.
-#include "DateTimeText.h"
-#include "LocaleFormats.h"

@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "DateTimeText.h"
+#include "LocaleFormats.h"
+
 namespace {
 
 struct Published {

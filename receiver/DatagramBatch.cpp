@@ -1,6 +1,6 @@
 #include "DatagramBatch.h"
 
-#include <cstring>
+#include <cerrno>
 
 TDatagramBatch::TDatagramBatch(std::size_t slotSize) : slotSize_(slotSize) {
   // A stream's storage never shrinks, so each slot keeps slotSize_ bytes.
@@ -16,13 +16,14 @@ std::size_t TDatagramBatch::Receive(int socket) {
     header.msg_namelen = sizeof senders_[i];
     header.msg_iov = &parts_[i];
     header.msg_iovlen = 1;
-    header.msg_control = controls_[i].bytes;
-    header.msg_controllen = sizeof controls_[i].bytes;
+    header.msg_control = nullptr;
+    header.msg_controllen = 0;
     header.msg_flags = 0;
   }
   // MSG_TRUNC makes each length the datagram's full length, so a cut one is
   // recognised; MSG_DONTWAIT returns as soon as the socket holds no more.
   const int count = recvmmsg(socket, headers_.data(), kSlots, MSG_TRUNC | MSG_DONTWAIT, nullptr);
+  failed_ = count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
   return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
@@ -33,18 +34,6 @@ bool TDatagramBatch::HasSender(std::size_t index) const {
 bool TDatagramBatch::Truncated(std::size_t index) const {
   return (headers_[index].msg_hdr.msg_flags & MSG_TRUNC) != 0 ||
          headers_[index].msg_len > slotSize_;
-}
-
-std::optional<std::uint32_t> TDatagramBatch::SystemDropCounter(std::size_t index) const {
-  const msghdr& header = headers_[index].msg_hdr;
-  for (const cmsghdr* part = CMSG_FIRSTHDR(&header); part != nullptr;
-       part = CMSG_NXTHDR(const_cast<msghdr*>(&header), const_cast<cmsghdr*>(part))) {
-    if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SO_RXQ_OVFL) continue;
-    std::uint32_t counter = 0;
-    std::memcpy(&counter, CMSG_DATA(part), sizeof counter);
-    return counter;
-  }
-  return std::nullopt;
 }
 
 TMemoryStream& TDatagramBatch::Datagram(std::size_t index) {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "ByteStream.h"
 
@@ -23,8 +22,11 @@ class TDatagramBatch {
   TDatagramBatch& operator=(const TDatagramBatch&) = delete;
 
   // Takes the datagrams waiting on `socket`, at most kSlots, without
-  // blocking. Returns how many: 0 when none waits or the call failed.
+  // blocking. Returns how many: 0 when none waits or the call failed, which
+  // Failed() then tells.
   std::size_t Receive(int socket);
+  // The last Receive failed for another reason than that nothing waited.
+  bool Failed() const { return failed_; }
 
   // Of the datagram `index` (< the last Receive's count):
   // false for the empty entry that a shut-down socket yields.
@@ -32,21 +34,14 @@ class TDatagramBatch {
   const sockaddr_in& Sender(std::size_t index) const { return senders_[index]; }
   // Longer than the slot, so its bytes are incomplete.
   bool Truncated(std::size_t index) const;
-  // The socket's cumulative drop counter, when the system attached it.
-  std::optional<std::uint32_t> SystemDropCounter(std::size_t index) const;
   // The slot as a stream: size = the datagram's length, position 0.
   TMemoryStream& Datagram(std::size_t index);
 
  private:
-  // Room for the one control message asked for: the drop counter.
-  struct alignas(cmsghdr) Control {
-    unsigned char bytes[CMSG_SPACE(sizeof(std::uint32_t))];
-  };
-
   std::size_t slotSize_;
   std::array<TMemoryStream, kSlots> slots_;
   std::array<mmsghdr, kSlots> headers_{};
   std::array<iovec, kSlots> parts_{};
   std::array<sockaddr_in, kSlots> senders_{};
-  std::array<Control, kSlots> controls_{};
+  bool failed_ = false;
 };

@@ -3,5 +3,5 @@
 void TDatagramLosses::TakeSystemDropCounter(std::uint32_t cumulative) {
   const std::uint32_t growth = cumulative - systemDropMark_;  // modulo 2^32
   systemDropMark_ = cumulative;
-  if (growth != 0) Increment(bufferFull_, growth);
+  if (growth != 0) Increment(systemDropped_, growth);
 }

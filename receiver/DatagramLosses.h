@@ -8,20 +8,25 @@
 // thread may read without a lock.
 class TDatagramLosses {
  public:
-  // Dropped by the system because the socket's receive buffer was full.
-  std::uint64_t BufferFull() const { return bufferFull_.load(std::memory_order_relaxed); }
+  // Dropped by the system at the socket: mostly because its receive buffer
+  // was full, but the system's count also holds drops for other reasons.
+  std::uint64_t SystemDropped() const { return systemDropped_.load(std::memory_order_relaxed); }
   // Longer than the listener's buffer, so dropped whole.
   std::uint64_t TooLong() const { return tooLong_.load(std::memory_order_relaxed); }
   // Received, but HandleDatagram or a handler failed.
   std::uint64_t HandlingFailed() const { return handlingFailed_.load(std::memory_order_relaxed); }
-  std::uint64_t Total() const { return BufferFull() + TooLong() + HandlingFailed(); }
+  // Receive calls that failed; a failed call loses an unknown number of
+  // datagrams, mostly none, so it is not in Total.
+  std::uint64_t ReceiveFailed() const { return receiveFailed_.load(std::memory_order_relaxed); }
+  std::uint64_t Total() const { return SystemDropped() + TooLong() + HandlingFailed(); }
 
   // Listener thread. `cumulative` is the socket's own drop counter as the
-  // system reports it with a datagram; the growth since the last report is
-  // counted. The counter is 32 bits wide and wraps.
+  // system reports it; the growth since the last report is counted. The
+  // counter is 32 bits wide and wraps.
   void TakeSystemDropCounter(std::uint32_t cumulative);
   void AddTooLong() { Increment(tooLong_, 1); }
   void AddHandlingFailed() { Increment(handlingFailed_, 1); }
+  void AddReceiveFailed() { Increment(receiveFailed_, 1); }
 
   // A new socket starts its drop counter at 0. Only while no listener runs.
   void NewSocket() { systemDropMark_ = 0; }
@@ -32,8 +37,9 @@ class TDatagramLosses {
     counter.store(counter.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
   }
 
-  std::atomic<std::uint64_t> bufferFull_{0};
+  std::atomic<std::uint64_t> systemDropped_{0};
   std::atomic<std::uint64_t> tooLong_{0};
   std::atomic<std::uint64_t> handlingFailed_{0};
+  std::atomic<std::uint64_t> receiveFailed_{0};
   std::uint32_t systemDropMark_ = 0;
 };

@@ -47,7 +47,6 @@ void TIdSocketHandle::AllocateSocket() {
 void TIdSocketHandle::PrepareSocket() {
   RequestSocketReceiveBuffer(socket_, requestedReceiveBufferSize_);
   receiveBufferSize_ = GrantedSocketReceiveBuffer(socket_);
-  RequestDropCounter(socket_);
 }
 
 void TIdSocketHandle::Bind() {

@@ -17,17 +17,28 @@ TIdSyslogServer::~TIdSyslogServer() { SetActive(false); }
 
 void TIdSyslogServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) {
   TIdUDPServer::HandleDatagram(AData, ABinding);
-  if (message_) {
-    message_->Reset();
-  } else {
-    message_ = std::make_unique<TIdSysLogMessage>(this);
-  }
+  message_->Reset();
   message_->ReadDatagram(AData, AData.Size(), ABinding.SenderIP());
   RaiseSyslogEvent(message_.get(), ABinding);
 }
 
-void TIdSyslogServer::DatagramsDelivered() {
+void TIdSyslogServer::HandleBatchEnd() {
   if (onSyslogBatchEnd_) onSyslogBatchEnd_(this);
+}
+
+void TIdSyslogServer::StartReceiving() {
+  if (ReceivingBinding() != nullptr) return;
+  // Made here, on the thread that switches on, since joining the owner's
+  // components from the listener would use the owner from two threads.
+  message_ = std::make_unique<TIdSysLogMessage>(this);
+  try {
+    TIdUDPServer::StartReceiving();
+  } catch (...) {
+    // A failure after the listener started (a refused broadcast permission)
+    // leaves reception on, and the listener using the message.
+    if (ReceivingBinding() == nullptr) message_.reset();
+    throw;
+  }
 }
 
 void TIdSyslogServer::StopReceiving() {

@@ -42,7 +42,9 @@ class TIdSyslogServer : public TIdUDPServer {
   // position) with the binding's SenderIP, then RaiseSyslogEvent.
   void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) override;
   // Raises OnSyslogBatchEnd when it is assigned.
-  void DatagramsDelivered() override;
+  void HandleBatchEnd() override;
+  // Makes the message, then switches on; a failure destroys it again.
+  void StartReceiving() override;
   // Switches off, then destroys the message.
   void StopReceiving() override;
   // Calls OnSyslog when it is assigned and the message is present.
@@ -51,7 +53,8 @@ class TIdSyslogServer : public TIdUDPServer {
  private:
   TOnSyslogEvent onSyslog_;
   TSyslogBatchEndEvent onSyslogBatchEnd_;
-  // One message for every datagram while active, made at the first one: reset
-  // and read again rather than made anew, so that a datagram allocates nothing.
+  // One message for every datagram of an activation, made when reception
+  // starts: reset and read again rather than made anew, so that a datagram
+  // allocates nothing. Handlers see this one object for every message.
   std::unique_ptr<TIdSysLogMessage> message_;
 };

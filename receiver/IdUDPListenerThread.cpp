@@ -4,6 +4,7 @@
 #include "IdSocketHandle.h"
 #include "IdUDPServer.h"
 #include "MainThreadQueue.h"
+#include "SocketReceiveBuffer.h"
 
 namespace {
 
@@ -70,24 +71,41 @@ void TIdUDPListenerThread::Run() noexcept {
     // A pass that fails as a whole ends the listener; the server stays active
     // until it is switched off.
   }
+  // Drops just before switching off show too; the sockets are still open.
+  ReadDropCounts();
   ended_.store(true, std::memory_order_release);
   MainThreadQueue::Instance().Notify();
 }
 
+void TIdUDPListenerThread::ReadDropCounts() noexcept {
+  TIdSocketHandles& bindings = server_.Bindings();
+  for (std::size_t i = 0; i < sockets_.size(); ++i) {
+    const auto dropped = SocketDropCount(sockets_[i].fd);
+    if (dropped) bindings.Items(i).Losses().TakeSystemDropCounter(*dropped);
+  }
+}
+
 void TIdUDPListenerThread::Pass() {
-  // The result is not looked at: after a failed wait no socket reads as ready.
+  // A failed wait leaves the results as they were, so they are cleared first:
+  // after a failure no socket then reads as ready.
+  for (pollfd& socket : sockets_) socket.revents = 0;
   ::poll(sockets_.data(), sockets_.size(), waitTimeoutMs_);
+  // At every wake-up, time-outs included, so that drops before a quiet spell
+  // show within one wait and not only with a next datagram.
+  ReadDropCounts();
   TIdSocketHandles& bindings = server_.Bindings();
   for (std::size_t i = 0; i < sockets_.size(); ++i) {
     if (sockets_[i].revents == 0) continue;
     if (StopRequested()) break;
-    Drain(bindings.Items(i));
+    Serve(bindings.Items(i));
   }
 }
 
-void TIdUDPListenerThread::Drain(TIdSocketHandle& binding) {
-  for (;;) {
+void TIdUDPListenerThread::Serve(TIdSocketHandle& binding) {
+  // What is left waits for the next pass, which finds the socket ready at once.
+  for (std::size_t batches = 0; batches < kBatchesPerPass; ++batches) {
     const std::size_t count = batch_.Receive(binding.Handle());
+    if (batch_.Failed()) binding.Losses().AddReceiveFailed();
     // A short batch means the socket held no more.
     if (!HandOverAll(binding, count) || count < TDatagramBatch::kSlots) return;
   }
@@ -97,13 +115,13 @@ bool TIdUDPListenerThread::HandOverAll(TIdSocketHandle& binding, std::size_t cou
   std::size_t handed = 0;
   while (handed < count && !StopRequested() && HandOver(binding, handed)) ++handed;
   // Also after a cut-short batch, so that nothing stays gathered behind it.
-  if (handed > 0) EndDelivery(binding);
+  if (handed > 0) DeliverBatchEnd(binding);
   return handed == count;
 }
 
-void TIdUDPListenerThread::EndDelivery(TIdSocketHandle& binding) {
+void TIdUDPListenerThread::DeliverBatchEnd(TIdSocketHandle& binding) {
   try {
-    server_.EndDelivery();
+    server_.DeliverBatchEnd();
   } catch (...) {
     // Counted like a datagram's failure: the binding's losses show it.
     binding.Losses().AddHandlingFailed();
@@ -113,14 +131,15 @@ void TIdUDPListenerThread::EndDelivery(TIdSocketHandle& binding) {
 bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index) {
   if (!batch_.HasSender(index)) return false;
   TDatagramLosses& losses = binding.Losses();
-  if (const auto dropped = batch_.SystemDropCounter(index)) losses.TakeSystemDropCounter(*dropped);
   if (batch_.Truncated(index)) {
     losses.AddTooLong();
     return true;
   }
-  const sockaddr_in& sender = batch_.Sender(index);
-  binding.RecordSender(sender.sin_addr.s_addr, sender.sin_port);
   try {
+    // Inside the guard: a failure here too costs this datagram only, not the
+    // listener (which would end while Active still reads true).
+    const sockaddr_in& sender = batch_.Sender(index);
+    binding.RecordSender(sender.sin_addr.s_addr, sender.sin_port);
     server_.DeliverDatagram(batch_.Datagram(index), binding);
   } catch (...) {
     // One datagram's failure, wherever it arose, costs that datagram only.

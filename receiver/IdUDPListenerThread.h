@@ -14,9 +14,9 @@ class TIdUDPServer;
 class TIdSocketHandle;
 
 // The thread of an active UDP server: waits on all bindings at most
-// WaitTimeoutMs() at a time and drains every readable socket in batches of up
-// to 64 datagrams, handing each datagram to the server in arrival order and
-// telling the server when a batch's datagrams were handed over. Every
+// WaitTimeoutMs() at a time and serves every readable socket in each pass,
+// with up to kBatchesPerPass batches of up to 64 datagrams each, handing each datagram to the
+// server in arrival order and telling the server when a batch's datagrams were handed over. Every
 // failure of one datagram is counted in its binding's losses and discarded; a
 // failure that escapes a pass ends the thread.
 //
@@ -26,6 +26,9 @@ class TIdUDPListenerThread {
  public:
   static constexpr int kWaitTimeoutMs = 1000;
   static constexpr std::size_t kMaxSockets = 64;
+  // Batches that one binding may deliver in one pass before the next readable
+  // binding gets its turn, so that a flooded binding cannot starve the others.
+  static constexpr std::size_t kBatchesPerPass = 4;
 
   // Suspended, with its stop flag set, waiting on the sockets that the
   // server's bindings hold now. Raises EIdStackSetSizeExceeded for more than
@@ -57,11 +60,13 @@ class TIdUDPListenerThread {
   bool StopRequested() const;
   void Run() noexcept;
   void Pass();
-  void Drain(TIdSocketHandle& binding);
+  // Takes every socket's drop count into its binding's losses.
+  void ReadDropCounts() noexcept;
+  void Serve(TIdSocketHandle& binding);
   // Hands over the `count` datagrams of one receive, then ends the delivery.
   // False when a stop or a shut-down socket cut them short.
   bool HandOverAll(TIdSocketHandle& binding, std::size_t count);
-  void EndDelivery(TIdSocketHandle& binding);
+  void DeliverBatchEnd(TIdSocketHandle& binding);
   // False when the socket turned out to be shut down.
   bool HandOver(TIdSocketHandle& binding, std::size_t index);
 

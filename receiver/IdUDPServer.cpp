@@ -98,6 +98,6 @@ void TIdUDPServer::DeliverDatagram(TStream& data, TIdSocketHandle& binding) {
   });
 }
 
-void TIdUDPServer::EndDelivery() {
-  RunWhereHandlersRun(ThreadedEvent(), [this] { DatagramsDelivered(); });
+void TIdUDPServer::DeliverBatchEnd() {
+  RunWhereHandlersRun(ThreadedEvent(), [this] { HandleBatchEnd(); });
 }

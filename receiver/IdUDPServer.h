@@ -74,14 +74,14 @@ class TIdUDPServer : public TIdUDPBase {
   // order of HandleDatagram, so work gathered per datagram can be passed on
   // at once. A failure counts as one HandlingFailed of the binding. Does
   // nothing here.
-  virtual void DatagramsDelivered() {}
+  virtual void HandleBatchEnd() {}
 
  private:
   friend class TIdUDPListenerThread;
   // Listener thread: runs HandleDatagram on the thread ThreadedEvent names.
   void DeliverDatagram(TStream& data, TIdSocketHandle& binding);
-  // Listener thread: runs DatagramsDelivered where DeliverDatagram runs handlers.
-  void EndDelivery();
+  // Listener thread: runs HandleBatchEnd where DeliverDatagram runs handlers.
+  void DeliverBatchEnd();
   void OpenBindings();
   void CloseBindings() noexcept;
 

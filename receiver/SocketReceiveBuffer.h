@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 // What every binding asks of the system for its socket's receive buffer. The
 // system's default (about 208 KiB on Linux) holds about 1 ms of a heavy syslog
 // stream, so a burst or a moment without the listener lost datagrams.
@@ -16,6 +19,8 @@ void RequestSocketReceiveBuffer(int socket, int bytes = kSocketReceiveBufferByte
 // 0 when it cannot be read.
 int GrantedSocketReceiveBuffer(int socket) noexcept;
 
-// Asks the system to attach the socket's count of dropped datagrams to every
-// datagram received (Linux: SO_RXQ_OVFL). Without it no loss is seen.
-void RequestDropCounter(int socket) noexcept;
+// The count of datagrams that the system dropped at `socket` since it was made
+// (Linux: SO_MEMINFO, SK_MEMINFO_DROPS), 32 bits wide and wrapping; mostly for
+// a full receive buffer, but other drops count too. Nothing when it cannot be
+// read.
+std::optional<std::uint32_t> SocketDropCount(int socket) noexcept;

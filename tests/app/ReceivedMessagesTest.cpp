@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "DateTime.h"
+#include "DateTimeText.h"
+#include "LocaleFormats.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
 #include "SyslogListView.h"

@@ -17,23 +17,29 @@ namespace {
 TEST(ReceptionLossTextTest, NamesEachCauseTheTotalAndTheGrantedBuffer) {
   TIdUDPServer server(nullptr);
   TIdSocketHandle& binding = server.Bindings().Add();
-  EXPECT_EQ(ReceptionLossText(server), QStringLiteral("Verlorene Datagramme: 0\n"
-                                                      "Empfangspuffer war voll: 0\n"
-                                                      "Zu lang (über 8.192 Byte): 0\n"
-                                                      "Verarbeitung fehlgeschlagen: 0"));
-  binding.SetIP("127.0.0.1");
-  server.SetActive(true);
+  EXPECT_EQ(ReceptionLossText(server),
+            QStringLiteral("Verlorene Datagramme: 0\n"
+                           "Vom System verworfen (meist Puffer voll): 0\n"
+                           "Zu lang (über 8.192 Byte): 0\n"
+                           "Verarbeitung fehlgeschlagen: 0\n"
+                           "Fehlgeschlagene Empfangsaufrufe: 0"));
+  // Counted before the listener runs, which is their only writer then.
   TDatagramLosses& losses = binding.Losses();
   losses.TakeSystemDropCounter(1500);
   losses.AddTooLong();
   losses.AddHandlingFailed();
+  losses.AddReceiveFailed();
+  binding.SetIP("127.0.0.1");
+  server.SetActive(true);
   const QString granted = QLocale(QLocale::German).toString(binding.ReceiveBufferSize());
-  EXPECT_EQ(ReceptionLossText(server), QStringLiteral("Verlorene Datagramme: 1.502\n"
-                                                      "Empfangspuffer war voll: 1.500\n"
-                                                      "Zu lang (über 8.192 Byte): 1\n"
-                                                      "Verarbeitung fehlgeschlagen: 1\n"
-                                                      "Gewährter Empfangspuffer: ") +
-                                           granted + QStringLiteral(" Byte"));
+  EXPECT_EQ(ReceptionLossText(server),
+            QStringLiteral("Verlorene Datagramme: 1.502\n"
+                           "Vom System verworfen (meist Puffer voll): 1.500\n"
+                           "Zu lang (über 8.192 Byte): 1\n"
+                           "Verarbeitung fehlgeschlagen: 1\n"
+                           "Fehlgeschlagene Empfangsaufrufe: 1\n"
+                           "Gewährter Empfangspuffer: ") +
+                granted + QStringLiteral(" Byte"));
   server.SetActive(false);
 }
 

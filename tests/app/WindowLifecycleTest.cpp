@@ -1,6 +1,9 @@
 // Making and destroying the window while the world misbehaves: a hanging
 // host-name resolver, datagrams arriving while the window goes.
 
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -9,6 +12,7 @@
 #include "IdSysLogServer.h"
 #include "LocalHostAddress.h"
 #include "MessageList.h"
+#include "StatusBar.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
@@ -58,4 +62,25 @@ TEST_F(WindowLifecycleTest, ReceiverGoesBeforeTheListItFillsWhileDatagramsArrive
   window.reset();  // AddressSanitizer reports a row queued into a freed list
   sending.store(false);
   sender.join();
+}
+
+// A component owned by the receiver, so it goes with it: records whether the
+// status panel, whose tooltip filter reads the receiver, was still there.
+class GoesWithTheReceiver : public TComponent {
+ public:
+  GoesWithTheReceiver(TComponent* receiver, QWidget* panel, bool& panelOutlived)
+      : TComponent(receiver), panel_(panel), panelOutlived_(panelOutlived) {}
+  ~GoesWithTheReceiver() override { panelOutlived_ = !panel_.isNull(); }
+
+ private:
+  QPointer<QWidget> panel_;
+  bool& panelOutlived_;
+};
+
+TEST_F(WindowLifecycleTest, TheStatusBarGoesBeforeTheReceiverItsTooltipReads) {
+  Open();
+  bool panelOutlived = false;
+  new GoesWithTheReceiver(window->IdSyslogServer.get(), window->SBar->Panel(1), panelOutlived);
+  window.reset();
+  EXPECT_FALSE(panelOutlived) << "a tooltip event could read the destroyed receiver";
 }

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "DateTime.h"
+#include "DateTimeText.h"
+#include "LocaleFormats.h"
 #include "RegionalFormats.h"
 #include "UserRegionalFormats.h"
 

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "DatagramBatch.h"
+#include "IdUDPListenerThread.h"
 #include "IdUDPServer.h"
 #include "UdpTestSupport.h"
 #include "WaitUntil.h"
@@ -13,10 +16,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A server on 127.0.0.1 whose first datagram's handler waits until the test
-// lets it go, so that what follows queues up and is taken in batches.
+// A server on 127.0.0.1 whose handler waits at its first and second datagram
+// until the test lets it go, so that what follows queues up and is taken in
+// batches, and a batch can be held in the middle.
 class BatchedReceiveTest : public ::testing::Test {
  protected:
+  struct Hold {
+    Signal inHand;
+    Signal release;
+  };
+
   BatchedReceiveTest() {
     server.SetThreadedEvent(true);
     TIdSocketHandle& local = server.Bindings().Add();
@@ -24,20 +33,22 @@ class BatchedReceiveTest : public ::testing::Test {
     local.SetPort(0);
     server.SetOnUDPRead([this](TComponent*, TStream& data, TIdSocketHandle& binding) {
       log.Add(Record(data, binding));
-      if (log.Snapshot().size() == 1) {
-        firstInHand.Set();
-        release.WaitFor();
+      const std::size_t delivered = log.Snapshot().size();
+      if (delivered <= std::size(holds)) {
+        holds[delivered - 1].inHand.Set();
+        holds[delivered - 1].release.WaitFor();
       }
     });
     server.SetActive(true);
   }
   // A failed test must not leave the listener waiting in its handler.
-  ~BatchedReceiveTest() override { release.Set(); }
+  ~BatchedReceiveTest() override {
+    for (Hold& hold : holds) hold.release.Set();
+  }
 
   int Port() { return server.Bindings().Items(0).Port(); }
 
-  Signal firstInHand;
-  Signal release;
+  Hold holds[2];
   DeliveryLog log;
   UdpSender sender;
   UdpSender other{"127.0.0.2"};
@@ -45,13 +56,14 @@ class BatchedReceiveTest : public ::testing::Test {
 };
 
 TEST_F(BatchedReceiveTest, QueuedDatagramsKeepArrivalOrderAndTheirOwnSender) {
+  holds[1].release.Set();
   sender.Send(Port(), "first");
-  ASSERT_TRUE(firstInHand.WaitFor());
+  ASSERT_TRUE(holds[0].inHand.WaitFor());
   // More than one batch, alternating in runs so a sender mix-up shows.
   constexpr int kCount = 150;
   auto from = [&](int i) -> const UdpSender& { return (i / 7) % 2 == 0 ? sender : other; };
   for (int i = 0; i < kCount; ++i) from(i).Send(Port(), std::to_string(i));
-  release.Set();
+  holds[0].release.Set();
   ASSERT_TRUE(log.WaitForCount(kCount + 1));
   server.SetActive(false);
   const auto got = log.Snapshot();
@@ -66,17 +78,62 @@ TEST_F(BatchedReceiveTest, QueuedDatagramsKeepArrivalOrderAndTheirOwnSender) {
   }
 }
 
+// The stop cuts a batch short: held at the first of a full batch, the
+// listener hands over none of the other 63 once switching off has begun.
 TEST_F(BatchedReceiveTest, SwitchingOffDuringABatchDeliversNothingMore) {
   sender.Send(Port(), "first");
-  ASSERT_TRUE(firstInHand.WaitFor());
+  ASSERT_TRUE(holds[0].inHand.WaitFor());
   for (int i = 0; i < 100; ++i) sender.Send(Port(), std::to_string(i));
+  holds[0].release.Set();
+  ASSERT_TRUE(holds[1].inHand.WaitFor());
   auto off = std::async(std::launch::async, [this] { server.SetActive(false); });
   // The socket is shut down only after the stop was requested.
   ASSERT_TRUE(WaitUntil([this] { return !server.Bindings().Items(0).SocketOpen(); }));
-  release.Set();
+  holds[1].release.Set();
   ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
-  EXPECT_EQ(log.Snapshot().size(), 1u);
+  EXPECT_EQ(log.Snapshot().size(), 2u);
   EXPECT_FALSE(server.Active());
+}
+
+// Two bindings, one with a backlog of many batches: the other's datagram,
+// sent after the backlog, still comes within the first pass that sees it,
+// not after the whole backlog.
+TEST(ListenerFairnessTest, AFloodedBindingLeavesTheOthersTheirTurnInEachPass) {
+  constexpr int kBacklog = 1000;
+  TIdUDPServer server(nullptr);
+  server.SetThreadedEvent(true);
+  for (int i = 0; i < 2; ++i) {
+    TIdSocketHandle& binding = server.Bindings().Add();
+    binding.SetIP("127.0.0.1");
+    binding.SetPort(0);
+  }
+  Signal firstInHand;
+  Signal release;
+  DeliveryLog log;
+  server.SetOnUDPRead([&](TComponent*, TStream& data, TIdSocketHandle& binding) {
+    log.Add(Record(data, binding));
+    if (log.Snapshot().size() == 1) {
+      firstInHand.Set();
+      release.WaitFor();
+    }
+  });
+  server.SetActive(true);
+  TIdSocketHandle& flooded = server.Bindings().Items(0);
+  TIdSocketHandle& quiet = server.Bindings().Items(1);
+  UdpSender sender;
+  sender.Send(flooded.Port(), "first");
+  ASSERT_TRUE(firstInHand.WaitFor());
+  for (int i = 0; i < kBacklog; ++i) sender.Send(flooded.Port(), std::to_string(i));
+  sender.Send(quiet.Port(), "quiet");
+  release.Set();
+  ASSERT_TRUE(log.WaitForCount(kBacklog + 2)) << flooded.Losses().Total() << " lost";
+  server.SetActive(false);
+  const auto got = log.Snapshot();
+  std::size_t quietAt = 0;
+  while (quietAt < got.size() && got[quietAt].binding != &quiet) ++quietAt;
+  ASSERT_LT(quietAt, got.size());
+  // After the first datagram, at most one pass's share of the backlog.
+  EXPECT_LE(quietAt, 1 + TIdUDPListenerThread::kBatchesPerPass * TDatagramBatch::kSlots);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct Seen {
   std::string bindingSenderIP;
   const TComponent* owner = nullptr;
   const void* binding = nullptr;
+  const TComponent* message = nullptr;
 };
 
 // A receiver on 127.0.0.1 whose OnSyslog records every message.
@@ -39,7 +40,7 @@ class SyslogServerTest : public ::testing::Test {
 
   void Record(const TIdSysLogMessage& message, const TIdSocketHandle& binding) {
     log.Add(Seen{message.Pri(), message.Hostname(), message.Msg().Text(), message.SenderAddress(),
-                 binding.SenderIP(), message.Owner(), &binding});
+                 binding.SenderIP(), message.Owner(), &binding, &message});
   }
 
   int Port() { return server.Bindings().Items(0).Port(); }
@@ -165,6 +166,22 @@ TEST_F(SyslogServerTest, WithoutAHandlerMessagesAreMadeAndFreed) {
   sender.Send(Port(), "<13>unheard");
   sender.Send(Port(), "<13>unheard too");
   ASSERT_TRUE(reads.WaitForCount(2));
+  server.SetActive(false);
+  EXPECT_EQ(server.ComponentCount(), 0u);
+}
+
+// The one message of an activation joins the receiver's components on the
+// thread that switches on, never on the listener: owner and owned are used
+// from one thread at a time.
+TEST_F(SyslogServerTest, TheMessageOfAnActivationIsMadeWhenReceptionStarts) {
+  server.SetActive(true);
+  ASSERT_EQ(server.ComponentCount(), 1u);  // before any datagram
+  const TComponent* made = server.Components(0);
+  sender.Send(Port(), "<13>one");
+  sender.Send(Port(), "<13>two");
+  ASSERT_TRUE(log.WaitForCount(2));
+  EXPECT_EQ(server.ComponentCount(), 1u);
+  for (const Seen& seen : log.Snapshot()) EXPECT_EQ(seen.message, made);
   server.SetActive(false);
   EXPECT_EQ(server.ComponentCount(), 0u);
 }

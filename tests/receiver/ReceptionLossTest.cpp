@@ -19,15 +19,15 @@ using namespace std::chrono_literals;
 TEST(DatagramLossesTest, SystemCounterGrowthIsCountedAcrossWrapAndNewSockets) {
   TDatagramLosses losses;
   losses.TakeSystemDropCounter(5);
-  losses.TakeSystemDropCounter(5);  // reported again with the next datagram
-  EXPECT_EQ(losses.BufferFull(), 5u);
+  losses.TakeSystemDropCounter(5);  // read again at the next wake-up
+  EXPECT_EQ(losses.SystemDropped(), 5u);
   losses.NewSocket();
   losses.TakeSystemDropCounter(0xFFFFFFFEu);
   losses.TakeSystemDropCounter(1);  // the 32-bit counter wrapped
-  EXPECT_EQ(losses.BufferFull(), 5ull + 0xFFFFFFFEull + 3ull);
+  EXPECT_EQ(losses.SystemDropped(), 5ull + 0xFFFFFFFEull + 3ull);
   losses.AddTooLong();
   losses.AddHandlingFailed();
-  EXPECT_EQ(losses.Total(), losses.BufferFull() + 2u);
+  EXPECT_EQ(losses.Total(), losses.SystemDropped() + 2u);
 }
 
 // A server on 127.0.0.1 whose handler records every datagram, raises on
@@ -76,7 +76,7 @@ TEST_F(ReceptionLossTest, TooLongAndFailedDatagramsAreCountedAndKeptAcrossActiva
   const TDatagramLosses& losses = Binding().Losses();
   EXPECT_EQ(losses.TooLong(), 1u);
   EXPECT_EQ(losses.HandlingFailed(), 1u);
-  EXPECT_EQ(losses.BufferFull(), 0u);
+  EXPECT_EQ(losses.SystemDropped(), 0u);
 
   server.SetActive(false);
   server.SetActive(true);
@@ -92,7 +92,9 @@ TEST_F(ReceptionLossTest, ReceiveBufferIsReadBackAsGranted) {
   EXPECT_EQ(granted, GrantedSocketReceiveBuffer(Binding().Handle()));
 }
 
-TEST_F(ReceptionLossTest, FloodOverrunningASmallBufferIsCountedToTheLastDatagram) {
+// The drops are read at every wake-up of the listener, so those just before a
+// quiet spell show within one wait, with no datagram after them to carry them.
+TEST_F(ReceptionLossTest, FloodOverrunningASmallBufferIsCountedBeforeAQuietSpell) {
   constexpr int kFlood = 300;
   holdFirst = true;
   Binding().SetRequestedReceiveBufferSize(1);  // the system's smallest
@@ -102,24 +104,14 @@ TEST_F(ReceptionLossTest, FloodOverrunningASmallBufferIsCountedToTheLastDatagram
   ASSERT_TRUE(firstInHand.WaitFor());
   for (int i = 0; i < kFlood; ++i) sender.Send(Port(), "flood");
   release.Set();
-  // The system reports its drop count with the next datagram it queues; the
-  // first markers may meet a buffer that is still full.
-  std::size_t markers = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    if (Delivered("marker") > 0) return true;
-    sender.Send(Port(), "marker");
-    ++markers;
-    std::this_thread::sleep_for(20ms);
-    return false;
-  }));
   const TDatagramLosses& losses = Binding().Losses();
   // Every datagram sent is either delivered or counted as lost.
   EXPECT_TRUE(WaitUntil([&] {
-    return Delivered("flood") + Delivered("marker") + losses.BufferFull() ==
-           static_cast<std::size_t>(kFlood) + markers;
+    return Delivered("first") + Delivered("flood") + losses.SystemDropped() ==
+           static_cast<std::size_t>(kFlood) + 1;
   })) << Delivered("flood")
-      << " + " << Delivered("marker") << " + " << losses.BufferFull();
-  EXPECT_GT(losses.BufferFull(), 0u);
+      << " + " << losses.SystemDropped();
+  EXPECT_GT(losses.SystemDropped(), 0u);
   EXPECT_EQ(losses.TooLong() + losses.HandlingFailed(), 0u);
 }
 

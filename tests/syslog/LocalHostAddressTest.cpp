@@ -47,11 +47,20 @@ TEST_F(BackgroundLookupTest, MessagesMadeWhileTheLookupHangsGetAnEmptyDefaultAtO
 }
 
 TEST_F(BackgroundLookupTest, AnswerOfALookupStartedBeforeAResetIsDropped) {
+  // The lookup thread holds the only copy of its resolver once the reset has
+  // replaced it, and lets it go after it has offered the answer.
+  auto inUse = std::make_shared<int>(0);
+  const std::weak_ptr<int> lookupRunning = inUse;
+  ResetLocalHostAddress([resolver = resolver, inUse] { return resolver->Answer(); });
+  inUse.reset();
   StartLocalHostAddressLookup();
   ResetLocalHostAddress([] { return std::string("10.7.7.7"); });
   resolver->Release();
   EXPECT_EQ(LocalHostAddress(), "10.7.7.7");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 1000 && !lookupRunning.expired(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(lookupRunning.expired()) << "the stale lookup never returned";
   EXPECT_EQ(LocalHostAddress(), "10.7.7.7");
 }
 

@@ -25,7 +25,7 @@ class RecordingServer : public TIdUDPServer {
   ~RecordingServer() override { SetActive(false); }
 
  protected:
-  void DatagramsDelivered() override {
+  void HandleBatchEnd() override {
     Delivery end;
     end.thread = std::this_thread::get_id();
     log_.Add(end);
@@ -45,9 +45,9 @@ std::vector<std::string> Sequence(const std::vector<Delivery>& entries) {
 
 // A server on 127.0.0.1 whose handler holds the datagrams "first" and "hold"
 // until the test lets each go, so that what follows queues up.
-class DatagramsDeliveredTest : public ::testing::Test {
+class BatchEndTest : public ::testing::Test {
  protected:
-  DatagramsDeliveredTest() {
+  BatchEndTest() {
     TIdSocketHandle& local = server.Bindings().Add();
     local.SetIP("127.0.0.1");
     local.SetPort(0);
@@ -60,7 +60,7 @@ class DatagramsDeliveredTest : public ::testing::Test {
     });
   }
   // A failed test must not leave the listener waiting in its handler.
-  ~DatagramsDeliveredTest() override {
+  ~BatchEndTest() override {
     releaseFirst.Set();
     releaseHold.Set();
   }
@@ -85,7 +85,7 @@ class DatagramsDeliveredTest : public ::testing::Test {
   RecordingServer server{log};
 };
 
-TEST_F(DatagramsDeliveredTest, EachBatchEndsAfterItsDatagramsOnTheirThread) {
+TEST_F(BatchEndTest, EachBatchEndsAfterItsDatagramsOnTheirThread) {
   std::vector<std::string> queued;
   for (int i = 0; i < 150; ++i) queued.push_back(std::to_string(i));
   QueueBehindFirst(queued);
@@ -115,7 +115,7 @@ TEST_F(DatagramsDeliveredTest, EachBatchEndsAfterItsDatagramsOnTheirThread) {
   EXPECT_NE(got[0].thread, std::this_thread::get_id());
 }
 
-TEST_F(DatagramsDeliveredTest, ABatchCutShortBySwitchingOffStillEnds) {
+TEST_F(BatchEndTest, ABatchCutShortBySwitchingOffStillEnds) {
   QueueBehindFirst({"a", "hold", "c", "d"});
   releaseFirst.Set();
   ASSERT_TRUE(holdInHand.WaitFor());
@@ -128,7 +128,7 @@ TEST_F(DatagramsDeliveredTest, ABatchCutShortBySwitchingOffStillEnds) {
   EXPECT_EQ(Sequence(log.Snapshot()), expected);
 }
 
-TEST_F(DatagramsDeliveredTest, ThreadedEventFalseEndsOnTheMainThreadAfterTheHandlers) {
+TEST_F(BatchEndTest, ThreadedEventFalseEndsOnTheMainThreadAfterTheHandlers) {
   server.SetThreadedEvent(false);
   server.SetActive(true);
   for (const char* bytes : {"1", "2", "3"}) sender.Send(Port(), bytes);
