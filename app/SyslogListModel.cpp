@@ -82,7 +82,7 @@ void TSyslogListModel::RemoveFront(std::size_t count) {
 
 TRowText TSyslogListModel::Text(std::size_t row, int column) const {
   if (row >= rows_.size()) throw std::out_of_range("TSyslogListModel::Text: row");
-  if (column < 0 || column >= ColumnCount)
+  if (column < 0 || column >= TSyslogRow::TextCount)
     throw std::out_of_range("TSyslogListModel::Text: column");
   return rows_.Text(row, column);
 }
