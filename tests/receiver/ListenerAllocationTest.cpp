@@ -18,6 +18,7 @@ TEST(ListenerAllocationTest, ReceivingAllocatesNothingOnceWarmedUp) {
   server.SetThreadedEvent(true);
   TIdSocketHandle& local = server.Bindings().Add();
   local.SetIP("127.0.0.1");
+  local.SetPort(0);  // any free port: an ordinary user cannot bind the default
   server.SetOnUDPRead([&](TComponent*, TStream&, TIdSocketHandle&) {
     CountAllocationsOnThisThread();
     delivered.fetch_add(1, std::memory_order_release);

@@ -22,6 +22,7 @@ TEST(ListHandOffAllocationTest, APacedSenderWakesTheWindowWithoutAllocating) {
   server.SetThreadedEvent(true);
   TIdSocketHandle& local = server.Bindings().Add();
   local.SetIP("127.0.0.1");
+  local.SetPort(0);  // any free port: an ordinary user cannot bind the default
   server.SetOnSyslog([&](TComponent*, TIdSysLogMessage& message, TIdSocketHandle&) {
     CountAllocationsOnThisThread();
     list.AddToBatch(message);
