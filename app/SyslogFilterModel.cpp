@@ -55,15 +55,19 @@ void TSyslogFilterModel::SetFilter(std::shared_ptr<const TRowFilter> filter) {
   if (filter != nullptr && !filter->Filters()) filter.reset();
   beginResetModel();
   filter_ = std::move(filter);
+  ForgetShownRows();
+  endResetModel();
+  lastShown_ = std::chrono::steady_clock::now();
+  TestStep();
+}
+
+void TSyslogFilterModel::ForgetShownRows() {
   shown_.clear();
   shownFirst_ = 0;
   found_.clear();
   nextTest_ = front_;
   testFrom_ = front_;
   shownTo_ = front_;
-  endResetModel();
-  lastShown_ = std::chrono::steady_clock::now();
-  TestStep();
 }
 
 std::uint64_t TSyslogFilterModel::EndSerial() const { return front_ + rows_->RowCount(); }
@@ -159,12 +163,7 @@ void TSyslogFilterModel::EndReset() {
   resetting_ = false;
   // The rows now held get serials that no former row had.
   front_ = resetEnd_;
-  shown_.clear();
-  shownFirst_ = 0;
-  found_.clear();
-  nextTest_ = front_;
-  testFrom_ = front_;
-  shownTo_ = front_;
+  ForgetShownRows();
   endResetModel();
   TestStep();
 }

@@ -77,6 +77,8 @@ class TSyslogFilterModel : public QAbstractTableModel {
   void RowsInserted(const QModelIndex& parent, int first, int last);
   void BeginReset();
   void EndReset();
+  // Empties the shown rows; testing starts again at the front row.
+  void ForgetShownRows();
   void TestStep();
   void TestUntil(std::uint64_t endSerial, std::chrono::steady_clock::time_point deadline);
   void ShowFound();
