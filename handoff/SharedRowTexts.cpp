@@ -17,10 +17,12 @@ constexpr int kCount = kUnknownSeverity + 1;
 std::array<std::string_view, kCount> MakeTable() {
   std::array<std::string_view, kCount> table{};
   for (int i = 0; i <= kFacilities; ++i) {
-    table[kFirstFacility + i] = FacilityText(static_cast<TIdSyslogFacility>(i));
+    table[static_cast<std::size_t>(kFirstFacility + i)] =
+        FacilityText(static_cast<TIdSyslogFacility>(i));
   }
   for (int i = 0; i <= kSeverities; ++i) {
-    table[kFirstSeverity + i] = SeverityText(static_cast<TIdSyslogSeverity>(i));
+    table[static_cast<std::size_t>(kFirstSeverity + i)] =
+        SeverityText(static_cast<TIdSyslogSeverity>(i));
   }
   return table;
 }

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr std::uint32_t kRows = 10000;
-constexpr int kArriving = 300;
+constexpr std::uint32_t kArriving = 300;
 
 std::string MessageOf(std::uint64_t id) { return "row " + std::to_string(id); }
 
@@ -91,7 +91,7 @@ class SaveProgressTest : public WindowTest {
   // Rows handed over as the listener hands them, while the save runs.
   void HandOverRows() {
     TIdSysLogMessage message(nullptr);
-    for (int i = 0; i < kArriving; ++i) {
+    for (std::uint32_t i = 0; i < kArriving; ++i) {
       const std::string datagram = "<13>Oct 11 22:14:15 h " + MessageOf(kRows + i);
       TMemoryStream stream;
       stream.Write(datagram.data(), datagram.size());
