@@ -178,11 +178,13 @@ int main(int argc, char** argv) {
   CloseStrayDescriptors();
   BoundLifetime();
   if (!ChannelIsUsable()) return EX_IOERR;
-  if (argc > 1) return Refuse(EINVAL, EX_USAGE);
 
+  /* The request is read before any answer: a caller still sending it when
+   * an early refusal closed the channel might lose that refusal. */
   char request[kBindHelperRequestMax];
   const ssize_t length = ReceiveRequest(request, sizeof request);
   if (length < 0) return EX_IOERR;
+  if (argc > 1) return Refuse(EINVAL, EX_USAGE);
   struct in_addr address;
   long port = 0;
   if (ParseRequest(request, (size_t)length, &address, &port) != 0) {
