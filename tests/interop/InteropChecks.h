@@ -28,6 +28,11 @@ inline std::string UniqueToken(const std::string& prefix) {
 // The start of the second that `time` falls in.
 inline TDateTime StartOfSecond(TDateTime time) { return std::floor(time * 86400.0) / 86400.0; }
 
+// `time` in whole milliseconds: the sender's stamp and the local clock reach
+// the same millisecond by different arithmetic, so they may differ in the
+// last bit.
+inline long long Milliseconds(TDateTime time) { return std::llround(time * 86400000.0); }
+
 struct ExpectedRow {
   int pri;
   std::string hostname;
@@ -48,6 +53,6 @@ inline void ExpectRow(const ReceivedRow& received, const ExpectedRow& expected, 
   EXPECT_EQ(texts[4], FacilityText(FacilityFromCode(static_cast<std::uint16_t>(pri / 8))));
   EXPECT_EQ(texts[5], SeverityText(SeverityFromCode(static_cast<std::uint16_t>(pri % 8))));
   EXPECT_EQ(texts[6], expected.text);
-  EXPECT_GE(received.messageTime, StartOfSecond(before));
-  EXPECT_LE(received.messageTime, after);
+  EXPECT_GE(Milliseconds(received.messageTime), Milliseconds(StartOfSecond(before)));
+  EXPECT_LE(Milliseconds(received.messageTime), Milliseconds(after));
 }
