@@ -2,12 +2,15 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <array>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "AsciiCaseFinder.h"
 #include "IdSyslogVocabulary.h"
+#include "PackedRows.h"
 
 class TSyslogListModel;
 
@@ -26,6 +29,8 @@ struct TFilterSettings {
 // Decides which rows of the message list a filter lets through. Works on the
 // received bytes: ASCII letters are compared without case on the bytes
 // themselves; a text with other characters is compared as the screen shows it.
+// The vocabulary's facility and severity texts are decided once per filter,
+// not per row. An ASCII text is searched over all of a row's own bytes at once.
 // A regular expression is run over many rows at once and confirmed column by
 // column, which spares the expression's fixed cost for every row that cannot
 // match. Main thread only (it keeps scratch buffers).
@@ -42,16 +47,30 @@ class TRowFilter {
   // Appends the rows among [first, first + count) of `rows` that pass, in order.
   void Select(const TSyslogListModel& rows, std::size_t first, std::size_t count,
               std::vector<std::size_t>& passing) const;
+  // Decides one row, column by column where it matters: the measure that
+  // Select must agree with.
   bool Passes(const TSyslogListModel& rows, std::size_t row) const;
 
  private:
   enum class Kind { None, Ascii, Unicode, Expression };
+  static constexpr std::size_t kSharedTexts = 256;
 
-  bool SeverityPasses(const TSyslogListModel& rows, std::size_t row) const;
-  bool TextFound(const TSyslogListModel& rows, std::size_t row) const;
+  void DecideSharedTexts();
+  bool ColumnFound(std::string_view text) const;
+  bool SeverityPasses(const TStoredTexts& texts) const;
+  bool SharedFound(const TStoredTexts& texts) const;
+  bool TextFound(const TStoredTexts& texts) const;
+  bool AsciiFoundInOwn(const TStoredTexts& texts) const;
+  // Whether the needle found at `hit` lies within one of the row's own texts.
+  bool InOwnText(const TStoredTexts& texts, const char* hit) const;
+  bool SeverityPasses(const TPackedRows& rows, std::size_t row) const;
+  bool SharedFound(const TPackedRows& rows, std::size_t row) const;
+  void SelectByAsciiText(const TPackedRows& rows, std::size_t first, std::size_t count,
+                         std::vector<std::size_t>& passing) const;
+  bool Passes(const TStoredTexts& texts) const;
   void SelectByExpression(const TSyslogListModel& rows, std::size_t first, std::size_t count,
                           std::vector<std::size_t>& passing) const;
-  void FillBlock(const TSyslogListModel& rows, const std::vector<std::size_t>& candidates) const;
+  void AddToBlock(const TStoredTexts& texts) const;
   bool BlockRowMatches(std::size_t blockRow) const;
 
   Kind kind_ = Kind::None;
@@ -66,8 +85,18 @@ class TRowFilter {
   // A block match inside one column is a column match without a second look.
   bool confirmInColumn_ = false;
   QString error_;
+  // By shared text number: whether that text holds what is searched, and the
+  // severity it ranks as.
+  std::array<bool, kSharedTexts> sharedFound_{};
+  std::array<TIdSyslogSeverity, kSharedTexts> sharedSeverity_{};
+  bool anySharedFound_ = false;
 
-  mutable QString blockText_;
+  // The candidate rows' own column texts, each followed by a line feed, in
+  // the first blockSize_ characters; the rest is room to write into.
+  mutable std::vector<char16_t> blockText_;
+  mutable qsizetype blockSize_ = 0;
   // Start of each column text in blockText_, and one past the last.
   mutable std::vector<qsizetype> columnStarts_;
+  // Per candidate row: its first column in columnStarts_, and one past the last row.
+  mutable std::vector<std::size_t> rowColumns_;
 };

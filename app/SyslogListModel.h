@@ -60,6 +60,8 @@ class TSyslogListModel : public QAbstractTableModel {
   // then the row's details for its tip. The received bytes, valid until the
   // rows change.
   TRowText Text(std::size_t row, int column) const;
+  // The rows as stored, for searches that read many rows at once.
+  const TPackedRows& Stored() const { return rows_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -80,6 +80,56 @@ TRowText TPackedRows::Text(std::size_t row, int text) const {
   return std::string_view(record.Bytes + offset, length);
 }
 
+void TPackedRows::StoredTexts(std::size_t row, int count, TStoredTexts& texts) const {
+  const Record& record = RecordAt(row);
+  const auto wanted = static_cast<std::size_t>(count);
+  const char* own = record.Bytes;
+  std::size_t offset = 0;
+  if (record.Lengths[0] == kLongRow) {
+    const LongLengths lengths = ReadLongLengths(record.Bytes);
+    own += sizeof lengths;
+    for (std::size_t i = 0; i < wanted; ++i) {
+      texts.Texts[i] = std::string_view(own + offset, lengths[i]);
+      texts.Shared[i] = 0;
+      offset += lengths[i];
+    }
+  } else {
+    for (std::size_t i = 0; i < wanted; ++i) {
+      const std::uint16_t length = record.Lengths[i];
+      if (length >= kSharedBase) {
+        texts.Shared[i] = static_cast<TSharedText>(length - kSharedBase);
+        texts.Texts[i] = SharedText(texts.Shared[i]);
+      } else {
+        texts.Shared[i] = 0;
+        texts.Texts[i] = std::string_view(own + offset, length);
+        offset += length;
+      }
+    }
+  }
+  texts.Own = std::string_view(own, offset);
+}
+
+TSharedText TPackedRows::Shared(std::size_t row, int text) const {
+  const std::uint16_t length = RecordAt(row).Lengths[static_cast<std::size_t>(text)];
+  // A long row holds every text itself.
+  if (length < kSharedBase || length == kLongRow) return 0;
+  return static_cast<TSharedText>(length - kSharedBase);
+}
+
+std::size_t TPackedRows::Run(std::size_t first, std::size_t count, std::string_view& bytes) const {
+  // The chunk that holds the row: the first whose end lies beyond it.
+  const std::uint64_t number = firstRow_ + first;
+  const auto chunk =
+      std::upper_bound(chunks_.begin() + static_cast<std::ptrdiff_t>(chunksHead_), chunks_.end(),
+                       number, [](std::uint64_t row, const Chunk& c) { return row < c.EndRow; });
+  const std::size_t rows =
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk->EndRow - number));
+  const Record& last = RecordAt(first + rows - 1);
+  const char* start = RecordAt(first).Bytes;
+  bytes = std::string_view(start, static_cast<std::size_t>(last.Bytes - start) + StoredBytes(last));
+  return rows;
+}
+
 TSyslogRow TPackedRows::Row(std::size_t row) const {
   TSyslogRow copy;
   for (int text = 0; text < kTexts; ++text) {

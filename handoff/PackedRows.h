@@ -30,6 +30,17 @@ struct TRowTexts {
   TDateTime Received = 0;
 };
 
+// A row's leading texts as they are stored, read in one go: each text's view
+// and its shared number (0 where the row holds the text's bytes itself). The
+// texts that the row holds lie one after another in Own, in text order, so a
+// search can run over all of them at once.
+struct TStoredTexts {
+  static constexpr int TextCount = TRowTexts::TextCount;
+  std::string_view Own;
+  std::array<std::string_view, TextCount> Texts{};
+  std::array<TSharedText, TextCount> Shared{};
+};
+
 // The fixed part of a stored row: where its bytes lie and how they divide
 // into its texts. 40 bytes for ten texts.
 template <int Texts>
@@ -68,6 +79,20 @@ class TPackedRows {
   // `row` < size(), 0 <= `text` < TextCount.
   TRowText Text(std::size_t row, int text) const;
   TDateTime Received(std::size_t row) const { return RecordAt(row).Received; }
+  // The row's texts 0 to `count` - 1 (<= TextCount) into `texts`; the rest
+  // of `texts` is left as it was.
+  void StoredTexts(std::size_t row, int count, TStoredTexts& texts) const;
+  // The shared number of the row's text `text`, or 0 where the row holds it.
+  TSharedText Shared(std::size_t row, int text) const;
+  // Rows from `first` on whose stored bytes lie one after another: sets
+  // `bytes` to all of them and returns how many rows (1 to `count`, with
+  // `first` + `count` <= size()) they are. A search can run over them at
+  // once; what it finds still has to be placed in a row (RowStart) and in one
+  // of its texts (StoredTexts): the bytes hold more than the texts.
+  std::size_t Run(std::size_t first, std::size_t count, std::string_view& bytes) const;
+  // Where the stored bytes of `row` begin: what a run holds from there up to
+  // the next row's start belongs to this row.
+  const char* RowStart(std::size_t row) const { return RecordAt(row).Bytes; }
   // A copy of the row as plain strings.
   TSyslogRow Row(std::size_t row) const;
   // Copies of the oldest and the newest row; not when empty.

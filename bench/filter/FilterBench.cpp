@@ -3,9 +3,14 @@
 // A substring filter and then a regular expression are put in force, as the
 // filter bar does, and the event loop is served until every row is tested.
 // Prints the wall time of each refilter and the longest single step of the
-// event loop meanwhile (the first step runs inside the change itself).
+// event loop meanwhile (the first step runs inside the change itself), and
+// apart from it the longest step while the view then lays out and paints
+// what was found last.
 //
-//   filter_bench [--rows=N] [--no-view]      (N defaults to 1000000)
+// With --repeat=R each refilter runs R times and the run of median wall time
+// is reported (the longest step is the longest of all runs).
+//
+//   filter_bench [--rows=N] [--repeat=R] [--no-view]      (N defaults to 1000000)
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "RealisticRows.h"
 #include "RowFilter.h"
@@ -31,6 +37,8 @@ struct Outcome {
   double totalMs = 0;
   double cpuMs = 0;  // of this thread: the wall time less the waits for a CPU
   double maxStepMs = 0;
+  // The longest step while the view shows the outcome, after the test.
+  double maxSettleStepMs = 0;
   std::size_t shown = 0;
 };
 
@@ -63,15 +71,44 @@ Outcome Refilter(TSyslogFilterModel& model, const TFilterSettings& settings) {
   outcome.totalMs = MsSince(start);
   outcome.cpuMs = ThreadCpuMs() - cpuStart;
   outcome.shown = model.ShownCount();
+  // The view lays out and paints the rows found last only after the test is
+  // done: told apart, since that is the view's cost, not the filter's.
+  const Clock::time_point settled = Clock::now();
+  while (MsSince(settled) < 300) {
+    const Clock::time_point step = Clock::now();
+    QCoreApplication::processEvents();
+    outcome.maxSettleStepMs = std::max(outcome.maxSettleStepMs, MsSince(step));
+  }
   return outcome;
 }
 
-std::size_t RowsFromArguments(int argc, char** argv) {
-  std::size_t rows = 1000000;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--rows=", 7) == 0) rows = std::strtoull(argv[i] + 7, nullptr, 10);
+Outcome MedianRefilter(TSyslogFilterModel& model, const TFilterSettings& settings,
+                       std::size_t repeat) {
+  std::vector<Outcome> runs;
+  for (std::size_t i = 0; i < repeat; ++i) runs.push_back(Refilter(model, settings));
+  double maxStepMs = 0;
+  double maxSettleStepMs = 0;
+  for (const Outcome& run : runs) {
+    maxStepMs = std::max(maxStepMs, run.maxStepMs);
+    maxSettleStepMs = std::max(maxSettleStepMs, run.maxSettleStepMs);
   }
-  return rows > 0 ? rows : 1000000;
+  std::sort(runs.begin(), runs.end(),
+            [](const Outcome& a, const Outcome& b) { return a.totalMs < b.totalMs; });
+  Outcome median = runs[runs.size() / 2];
+  median.maxStepMs = maxStepMs;
+  median.maxSettleStepMs = maxSettleStepMs;
+  return median;
+}
+
+std::size_t NumberArgument(int argc, char** argv, const char* prefix, std::size_t fallback) {
+  const std::size_t length = std::strlen(prefix);
+  std::size_t value = fallback;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], prefix, length) == 0) {
+      value = std::strtoull(argv[i] + length, nullptr, 10);
+    }
+  }
+  return value > 0 ? value : fallback;
 }
 
 bool WithoutView(int argc, char** argv) {
@@ -86,7 +123,8 @@ bool WithoutView(int argc, char** argv) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  const std::size_t rowCount = RowsFromArguments(argc, argv);
+  const std::size_t rowCount = NumberArgument(argc, argv, "--rows=", 1000000);
+  const std::size_t repeat = NumberArgument(argc, argv, "--repeat=", 1);
   TSyslogListModel rows;
   {
     std::deque<TSyslogRow> mix = RealisticRows(rowCount, 4711);
@@ -104,15 +142,18 @@ int main(int argc, char** argv) {
   expression.Text = QStringLiteral("disk fail(ed|ure) on sd[a-z]");
   expression.RegularExpression = true;
 
-  const Outcome bySubstring = Refilter(model, substring);
-  std::printf("substring %s: %zu of %zu rows in %.1f ms (CPU %.1f ms), longest step %.1f ms\n",
-              qPrintable(substring.Text), bySubstring.shown, rowCount, bySubstring.totalMs,
-              bySubstring.cpuMs, bySubstring.maxStepMs);
-  const Outcome byExpression = Refilter(model, expression);
+  const Outcome bySubstring = MedianRefilter(model, substring, repeat);
   std::printf(
-      "regular expression %s: %zu of %zu rows in %.1f ms (CPU %.1f ms), longest step %.1f ms\n",
+      "substring %s: %zu of %zu rows in %.1f ms (CPU %.1f ms), longest step %.1f ms, "
+      "then %.1f ms while the view shows them\n",
+      qPrintable(substring.Text), bySubstring.shown, rowCount, bySubstring.totalMs,
+      bySubstring.cpuMs, bySubstring.maxStepMs, bySubstring.maxSettleStepMs);
+  const Outcome byExpression = MedianRefilter(model, expression, repeat);
+  std::printf(
+      "regular expression %s: %zu of %zu rows in %.1f ms (CPU %.1f ms), longest step %.1f ms, "
+      "then %.1f ms while the view shows them\n",
       qPrintable(expression.Text), byExpression.shown, rowCount, byExpression.totalMs,
-      byExpression.cpuMs, byExpression.maxStepMs);
+      byExpression.cpuMs, byExpression.maxStepMs, byExpression.maxSettleStepMs);
   std::printf("filter rows=%zu substring_ms=%.1f regex_ms=%.1f max_step_ms=%.1f\n", rowCount,
               bySubstring.totalMs, byExpression.totalMs,
               std::max(bySubstring.maxStepMs, byExpression.maxStepMs));

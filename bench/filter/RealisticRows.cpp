@@ -34,7 +34,10 @@ std::size_t MessageLength(std::mt19937& random) {
 
 std::string Message(std::mt19937& random, TIdSyslogSeverity severity) {
   std::string text = kPrograms[random() % kPrograms.size()];
-  text += "[" + std::to_string(1000 + random() % 30000) + "]: ";
+  // Appended piece by piece: g++ 12 at -O3 warns falsely about "[" + string.
+  text += '[';
+  text += std::to_string(1000 + random() % 30000);
+  text += "]: ";
   if (severity <= slError) text += random() % 2 == 0 ? "disk failure on sda " : "error ";
   const std::size_t length = MessageLength(random);
   while (text.size() < length) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "PackedRows.h"
 #include "RowFilter.h"
+#include "SharedRowTexts.h"
 #include "SyslogListModel.h"
 
 namespace {
@@ -155,6 +157,64 @@ TEST(RowFilterBlockSearch, GivesWhatTestingEachColumnAloneGives) {
         filter.Select(model, 300, model.RowCount() - 300, selected);
         EXPECT_EQ(selected, expected);
       }
+    }
+  }
+}
+
+// A text is searched over many rows as they lie in storage at once: whatever
+// the needle, that must give what testing each column alone gives, also for
+// shared vocabulary texts, texts beyond the seven columns, a needle across two
+// texts, and rows that fill several chunks.
+TEST(RowFilterRunSearch, GivesWhatTestingEachColumnAloneGives) {
+  std::mt19937 random(16);
+  const std::string letters = "abAB e:";
+  const auto text = [&](std::size_t most) {
+    std::string result(random() % most, ' ');
+    for (char& c : result) c = letters[random() % letters.size()];
+    return result;
+  };
+  TPackedRows packed;
+  std::vector<std::string> texts(TSyslogRow::TextCount);
+  for (int i = 0; i < 3000; ++i) {
+    TRowTexts row;
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+      texts[t] = text(t == 6 ? 60 : 6);
+      row.Texts[t] = texts[t];
+    }
+    const auto severity = static_cast<TIdSyslogSeverity>(random() % 8);
+    if (random() % 2 == 0) {
+      row.Shared[4] = SharedFacilityText(static_cast<TIdSyslogFacility>(random() % 24));
+      row.Shared[5] = SharedSeverityText(severity);
+      row.Texts[4] = SharedText(row.Shared[4]);
+      row.Texts[5] = SharedText(row.Shared[5]);
+    } else {
+      texts[5] = SeverityText(severity);
+      row.Texts[5] = texts[5];
+    }
+    packed.Append(row);
+  }
+  TSyslogListModel model;
+  model.AppendBatch(packed, 100000);
+
+  const char* needles[] = {"a",      "ab",     "B A",      "e:", "aaa",
+                           "kernel", "error:", "Error: e", " ",  "b:a"};
+  int round = 0;
+  for (const char* needle : needles) {
+    for (const bool invert : {false, true}) {
+      const int severity = ++round % 3 == 0 ? 3 : -1;
+      SCOPED_TRACE(testing::Message()
+                   << needle << (invert ? " inverted" : "") << " severity " << severity);
+      TFilterSettings settings = Text(needle, false, invert);
+      if (severity >= 0) settings.MinSeverity = static_cast<TIdSyslogSeverity>(severity);
+      const TRowFilter filter(settings);
+      std::vector<std::size_t> expected;
+      for (std::size_t row = 0; row < model.RowCount(); ++row) {
+        if (filter.Passes(model, row)) expected.push_back(row);
+      }
+      std::vector<std::size_t> selected;
+      filter.Select(model, 0, 1001, selected);
+      filter.Select(model, 1001, model.RowCount() - 1001, selected);
+      EXPECT_EQ(selected, expected);
     }
   }
 }

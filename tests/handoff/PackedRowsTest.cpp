@@ -71,6 +71,77 @@ TEST(PackedRowsTest, EveryTextComesBackAsItWent) {
   EXPECT_EQ(copy.Text(2, 5), "Informational: informational messages");
 }
 
+// Read in one go, a row's texts are what Text gives, and the texts the row
+// holds itself lie together: shared, long and empty texts alike.
+TEST(PackedRowsTest, StoredTextsAreTheTextsWithTheOwnOnesTogether) {
+  TPackedRows rows;
+  TRowTexts shared;
+  shared.Texts = {"d", "", "host", "0", "", "", "msg", "id", "", "ts"};
+  shared.Shared[4] = SharedFacilityText(sfKernel);
+  shared.Shared[5] = SharedSeverityText(slError);
+  shared.Texts[4] = SharedText(shared.Shared[4]);
+  shared.Texts[5] = SharedText(shared.Shared[5]);
+  rows.Append(shared);
+  TSyslogRow big = Row(3);
+  big.Texts[6] = std::string(70000, 'h');
+  rows.Append(big);
+  rows.Append(Row(4));
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (const int count : {7, TPackedRows::TextCount}) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", " << count << " texts");
+      TStoredTexts stored;
+      rows.StoredTexts(row, count, stored);
+      std::string own;
+      for (int text = 0; text < count; ++text) {
+        const auto i = static_cast<std::size_t>(text);
+        EXPECT_EQ(stored.Texts[i], rows.Text(row, text));
+        if (stored.Shared[i] == 0) {
+          EXPECT_EQ(stored.Texts[i].data(), stored.Own.data() + own.size());
+          own += stored.Texts[i];
+        } else {
+          EXPECT_EQ(SharedText(stored.Shared[i]), stored.Texts[i]);
+        }
+      }
+      EXPECT_EQ(stored.Own, own);
+    }
+  }
+}
+
+// Runs of rows cover the rows in order, and each row's texts lie between its
+// start and the next row's, also after rows left the back and a long row.
+TEST(PackedRowsTest, RunsHoldTheirRowsInOrder) {
+  TPackedRows rows;
+  for (std::uint64_t id = 0; id < 900; ++id) {
+    TSyslogRow row = Row(id, MessageBytesOf(id));
+    if (id == 300) row.Texts[6] = std::string(70000, 'h');
+    rows.Append(row);
+    if (id == 500) rows.PopBack(3);
+  }
+  rows.PopFront(10);
+  for (const std::size_t first : {std::size_t{0}, std::size_t{5}, std::size_t{280}}) {
+    std::size_t row = first;
+    while (row < rows.size()) {
+      std::string_view run;
+      const std::size_t count = rows.Run(row, rows.size() - row, run);
+      ASSERT_GE(count, 1u);
+      ASSERT_LE(row + count, rows.size());
+      for (std::size_t i = row; i < row + count; ++i) {
+        const char* start = rows.RowStart(i);
+        const char* end = i + 1 < row + count ? rows.RowStart(i + 1) : run.data() + run.size();
+        ASSERT_LE(run.data(), start);
+        ASSERT_LE(start, end);
+        TStoredTexts stored;
+        rows.StoredTexts(i, TPackedRows::TextCount, stored);
+        EXPECT_LE(start, stored.Own.data()) << "row " << i;
+        EXPECT_LE(stored.Own.data() + stored.Own.size(), end) << "row " << i;
+      }
+      row += count;
+    }
+  }
+  std::string_view some;
+  EXPECT_EQ(rows.Run(0, 2, some), 2u);  // never more than asked
+}
+
 // A list at its limit: rows go at the end and leave at the front across
 // chunk and block boundaries, in order, and the storage stops growing.
 TEST(PackedRowsTest, AListAtItsLimitKeepsOrderAndStopsGrowing) {

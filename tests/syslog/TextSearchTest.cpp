@@ -81,3 +81,27 @@ TEST(AsciiCaseFinder, FindsWhatComparingAtEveryPositionFinds) {
         << "needle " << needle << " text " << text;
   }
 }
+
+// Find gives the first place at or after where the search starts, by both ways
+// of searching, and nothing when the start lies beyond the text.
+TEST(AsciiCaseFinder, FindsTheFirstPlaceFromTheStart) {
+  struct Case {
+    const char* needle;
+    std::string text;
+    std::size_t from;
+    std::size_t found;
+  } const cases[] = {
+      {"ab", "xxABxxab", 0, 2},
+      {"ab", "xxABxxab", 3, 6},
+      {"ab", "xxABxxab", 7, TAsciiCaseFinder::NotFound},
+      {"ab", "xxABxxab", 9, TAsciiCaseFinder::NotFound},
+      {"", "abc", 3, 3},
+      {"host07", "3/5/24 1:00:00 am192.0.2.7host07xx host07 and a long message", 1, 26},
+      {"host07", "3/5/24 1:00:00 am192.0.2.7host07xx host07 and a long message", 27, 35},
+      {"e", std::string(40, 'x') + "E" + std::string(40, 'e'), 17, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.needle) + " in " + c.text + " from " + std::to_string(c.from));
+    EXPECT_EQ(TAsciiCaseFinder(c.needle).Find(c.text, c.from), c.found);
+  }
+}
