@@ -16,6 +16,8 @@ void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   // Background, selection and focus as the style draws them, without the text.
   const QString text = OneLine(cell.text);
   cell.text.clear();
+  // The view frames the whole current row, not a cell of it.
+  cell.state &= ~QStyle::State_HasFocus;
   const bool selected = (cell.state & QStyle::State_Selected) != 0;
   std::optional<TRowColours> colours;
   if (severityColours_ && !selected) {
