@@ -239,3 +239,26 @@ TEST_F(SyslogListViewTest, RowsLeavingWithoutArrivalsShortenTheView) {
   }));
   EXPECT_EQ(model.data(last).toString(), QStringLiteral("199"));
 }
+
+TEST_F(SyslogListViewTest, CellsCutAfterAWidthOrFontChangeLikeAFreshView) {
+  Append("message", "a caption much wider than its column");
+  LaidOut();
+  view.viewport()->grab();  // cells cut at the first width and font
+  const auto firstCell = [](TSyslogListView& shown) {
+    return shown.viewport()->grab(shown.visualRect(shown.model()->index(0, 0))).toImage();
+  };
+  QFont larger = view.font();
+  larger.setPointSize(larger.pointSize() + 3);
+  for (const bool fontToo : {false, true}) {
+    SCOPED_TRACE(fontToo);
+    view.header()->resizeSection(0, 70);
+    if (fontToo) view.setFont(larger);
+    TSyslogListView fresh(&model);
+    fresh.resize(view.size());
+    fresh.setFont(view.font());
+    fresh.show();
+    fresh.header()->resizeSection(0, 70);
+    ASSERT_TRUE(WaitFor([&] { return fresh.indexAt(QPoint(5, 5)).isValid(); }));
+    EXPECT_EQ(firstCell(view), firstCell(fresh));
+  }
+}
