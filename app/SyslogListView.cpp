@@ -54,6 +54,8 @@ void TSyslogListView::SetUp(QAbstractItemModel* shown) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Tab leaves the list for the next control instead of walking its cells.
+  setTabKeyNavigation(false);
   // Rows are no sections of their own to the user; in fixed mode the view
   // never measures one.
   QHeaderView* rows = verticalHeader();
