@@ -121,10 +121,12 @@ void ServeUntilCaughtUp(const std::function<std::uint64_t()>& count, std::uint64
       600s);
 }
 
-// Fills the window's list to its limit with rows like the sender's.
+// Fills the window's list to its limit with rows like the sender's, or as far
+// as the list's memory bound lets it grow when that comes first (limit -1).
 void FillList(TForm_SyslogServer& window) {
   TSyslogListModel& model = *window.Messages->Model();
   const std::uint32_t limit = window.Messages->MaxMsg();
+  const std::size_t bound = window.Messages->MemoryBound();
   TRowTexts texts;
   texts.Texts = {"16.12.2026 10:00:00", "127.0.0.1", "loadhost", "134", "", "", ""};
   texts.Shared[4] = SharedFacilityText(sfLocalUseZero);
@@ -133,7 +135,7 @@ void FillList(TForm_SyslogServer& window) {
   texts.Texts[5] = SharedText(texts.Shared[5]);
   TPackedRows batch;
   std::string message;
-  for (std::uint32_t id = 0; model.RowCount() < limit;) {
+  for (std::uint32_t id = 0; model.RowCount() < limit && model.MemoryBytes() < bound;) {
     batch.Clear();
     for (int i = 0; i < 10000 && id < limit; ++i, ++id) {
       char digits[16];
