@@ -1,9 +1,10 @@
 # Soak benchmark of the real main window: a steady load for minutes, memory and
-# event-loop latency once a minute.
+# event-loop latency once a minute, and where every datagram sent went.
 if(TARGET app)
   add_executable(soak_bench
     ${CMAKE_CURRENT_LIST_DIR}/soak/SoakBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/soak/ResidentMemory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/soak/SoakAccount.cpp
     ${CMAKE_CURRENT_LIST_DIR}/flood/LoopLatencyProbe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/flood/ProcessFigures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/flood/ServeEvents.cpp

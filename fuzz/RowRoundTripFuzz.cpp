@@ -1,16 +1,22 @@
 // libFuzzer target: any datagram becomes a row of seven texts, stored packed as
 // the list stores it; the stored texts must be the row's, its CSV line must
 // read back (RFC 4180) as exactly those seven texts, and its fixed-width line
-// must hold every field whole at its place, padded to 40 bytes.
+// must hold every field whole at its place, padded to 40 bytes. The listener's
+// path, a reset, reused message whose row texts and storage held a longer
+// earlier message, must give the same row as a fresh message.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ByteStream.h"
 #include "FuzzDatagram.h"
 #include "IdSysLogMessage.h"
 #include "ListWriter.h"
+#include "LocalClock.h"
 #include "MessageRowTexts.h"
 #include "PackedRows.h"
 #include "Rfc4180Reader.h"
@@ -42,10 +48,70 @@ void CheckFixedWidth(const std::vector<std::string>& fields) {
   Check(line.size() == at + 2 && line.compare(at, 2, "\r\n") == 0);
 }
 
+// A datagram longer than `data` where the bound allows, with every field
+// an RFC 5424 or RFC 3164 message can fill, in turn.
+std::string LongerEarlierDatagram(const std::uint8_t* data, std::size_t size) {
+  static bool rfc5424 = false;
+  rfc5424 = !rfc5424;
+  std::string earlier =
+      rfc5424 ? "<191>1 2003-10-11T22:14:15.003+02:00 earlier-host.example.com application-name "
+                "process-id-12345 MSGID-EARLIER [exampleSDID@32473 iut=\"3\" eventSource="
+                "\"Application\" eventID=\"1011\"][other@1 a=\"b\"] \xEF\xBB\xBF"
+              : "<191>Oct 11 22:14:15 earlier-host.example.com earlier_tag[4294967295]: ";
+  earlier.append(reinterpret_cast<const char*>(data), size);
+  earlier.append(" and a tail that makes it longer still");
+  earlier.resize(std::min<std::size_t>(
+      earlier.size(), static_cast<std::size_t>(TIdSysLogMessage::kMaxRfc5424DatagramLength)));
+  return earlier;
+}
+
+// Formats whose date text is longer than the defaults', so that the reused
+// texts' own room held more than the row now written needs.
+RegionalFormats LongFormats() {
+  RegionalFormats formats;
+  formats.ShortDateFormat = "'day' dd 'of month' mm 'in the year' yyyy";
+  formats.TimeAMString = "in the morning";
+  formats.TimePMString = "in the afternoon";
+  return formats;
+}
+
+// As the listener does it: one message per activation, reset before each
+// datagram, its row texts made in the same room and packed after the rows of
+// earlier datagrams, whose storage is reused once they left.
+void CheckReusedPath(const std::uint8_t* data, std::size_t size, const TSyslogRow& fresh) {
+  static TIdSysLogMessage reused(nullptr);
+  static TMessageRowTexts texts;
+  static TPackedRows rows;
+  rows.Clear();
+
+  const std::string earlier = LongerEarlierDatagram(data, size);
+  TMemoryStream stream;
+  stream.Write(earlier.data(), earlier.size());
+  stream.SetPosition(0);
+  reused.Reset();
+  reused.ReadDatagram(stream, static_cast<std::int64_t>(earlier.size()),
+                      "2001:db8:85a3:0:0:8a2e:370:7334");
+  rows.Append(texts.Of(reused, 45001.75, LongFormats()));
+
+  reused.Reset();
+  ReadFuzzDatagram(reused, data, size);
+  rows.Append(texts.Of(reused, 45000.5, RegionalFormats{}));
+  Check(rows.Row(1).Texts == fresh.Texts && rows.Received(1) == fresh.Received);
+}
+
+// The parser's clock stands still, so that a message without a time of its
+// own dates the same in both paths.
+class StillClock : public Clock {
+ public:
+  TDateTime Now() const override { return 45000.25; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   KeepOffTheNetwork();
+  static const StillClock clock;
+  TIdSysLogMessage::SetClock(&clock);
   return 0;
 }
 
@@ -64,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> fields;
   for (int text = 0; text < TSyslogRow::ColumnCount; ++text)
     fields.emplace_back(rows.Text(1, text));
+  CheckReusedPath(data, size, row);
   CheckCsvRoundTrip(fields);
   CheckFixedWidth(fields);
   return 0;

@@ -18,6 +18,18 @@ struct TimeParts {
   int millisecond = 0;
 };
 
+// Days from 1 January 1970 to a date of the proleptic Gregorian calendar,
+// negative before it (H. Hinnant's algorithm). The date must exist. Inline,
+// as the syslog parser converts a time stamp for every message.
+inline std::int64_t DaysSinceUnixEpoch(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
 bool IsLeapYear(int year);
 // Days of `month` (1..12) in `year`; 0 for a month outside 1..12.
 int DaysInMonth(int year, int month);

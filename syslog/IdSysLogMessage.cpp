@@ -82,12 +82,16 @@ void TIdSysLogMessage::ReadDatagram(TStream& data, std::int64_t size,
 
 void TIdSysLogMessage::Reset() {
   if (!Name().empty()) SetName({});
-  ApplyPri(kDefaultPri);
+  // The fields of a new message, set directly: a reused message is reset for
+  // every datagram.
+  pri_ = kDefaultPri;
+  facility_ = kDefaultFacility;
+  severity_ = kDefaultSeverity;
   messageTime_ = 0;
   AssignDefaultHostname(hostname_);
   datagramText_.clear();
   senderAddress_.clear();
-  msg_.SetText(std::string_view());
+  msg_.ClearText();
   if (msg_.PIDAvailable()) msg_.SetPIDAvailable(false);
   ClearRfc5424Fields();
   // Parsing writes at most a whole datagram into either; an RFC 5424 text
@@ -180,20 +184,21 @@ bool TIdSysLogMessage::ParseRfc5424(std::size_t cursor) {
   procId_ = SpanOf(header.procId);
   msgId_ = SpanOf(header.msgId);
   structuredData_ = SpanOf(header.structuredData);
-  messageTime_ =
-      header.timestamp == kNilValue ? CurrentClock().Now() : LocalDateTimeOf(header.time);
-  if (header.hostname == kNilValue) {
+  messageTime_ = IsNil(header.timestamp) ? CurrentClock().Now() : LocalDateTimeOf(header.time);
+  if (IsNil(header.hostname)) {
     hostname_ = senderAddress_;
   } else {
     hostname_.assign(header.hostname);
   }
-  if (header.appName == kNilValue) {
+  if (IsNil(header.appName)) {
     msg_.SetText(header.msg);
     return true;
   }
   // A text forwarded from RFC 3164 keeps the space that followed its tag.
-  const std::string_view gap = header.msg.starts_with(' ') || header.msg.empty() ? "" : " ";
-  if (header.procId == kNilValue) {
+  const std::string_view gap = header.msg.starts_with(' ') || header.msg.empty()
+                                   ? std::string_view()
+                                   : std::string_view(" ", 1);
+  if (IsNil(header.procId)) {
     msg_.SetText({header.appName, ":", gap, header.msg});
   } else {
     msg_.SetText({header.appName, "[", header.procId, "]:", gap, header.msg});

@@ -142,9 +142,13 @@ class TIdSysLogMessage : public TComponent {
     return std::string_view(datagramText_).substr(span.offset, span.length);
   }
 
+  // Those of kDefaultPri.
+  static constexpr TIdSyslogFacility kDefaultFacility = sfUserLevel;
+  static constexpr TIdSyslogSeverity kDefaultSeverity = slNotice;
+
   TIdSysLogMsgPart msg_;
-  TIdSyslogFacility facility_ = sfUserLevel;
-  TIdSyslogSeverity severity_ = slNotice;
+  TIdSyslogFacility facility_ = kDefaultFacility;
+  TIdSyslogSeverity severity_ = kDefaultSeverity;
   std::string hostname_;
   TDateTime messageTime_ = 0;
   std::string datagramText_;

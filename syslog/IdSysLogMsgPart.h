@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -12,11 +13,21 @@ class TIdSysLogMsgPart : public TPersistent {
  public:
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text) { text_.assign(text.data(), text.size()); }
-  // The pieces joined, written into the text's storage.
+  // The pieces joined, written into the text's storage; none may point into
+  // the text itself. Sized once and copied in place: cheaper than appending
+  // piece by piece, which the listener thread would pay for every message.
   void SetText(std::initializer_list<std::string_view> pieces) {
-    text_.clear();
-    for (std::string_view piece : pieces) text_.append(piece.data(), piece.size());
+    std::size_t length = 0;
+    for (std::string_view piece : pieces) length += piece.size();
+    text_.resize(length);
+    char* out = text_.data();
+    for (std::string_view piece : pieces) {
+      if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+      out += piece.size();
+    }
   }
+  // The same as SetText with an empty text, inline.
+  void ClearText() { text_.clear(); }
   // Room for a text of `capacity` bytes, so that SetText need not allocate.
   void ReserveText(std::size_t capacity) { text_.reserve(capacity); }
 

@@ -1,6 +1,14 @@
 #include "Rfc5424Header.h"
 
+#include "ByteClassScan.h"
+
 namespace {
+
+using byte_class_scan::BytesEqualAny;
+using byte_class_scan::BytesOutside;
+using byte_class_scan::EachByteOutside;
+using byte_class_scan::FirstStopIndex;
+using byte_class_scan::WordAt;
 
 constexpr std::size_t kMaxHostname = 255;
 constexpr std::size_t kMaxAppName = 48;
@@ -9,67 +17,130 @@ constexpr std::size_t kMaxMsgId = 32;
 constexpr std::size_t kMaxSdName = 32;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Compared byte by byte: starts_with would call memcmp for three bytes.
+bool StartsWithByteOrderMark(std::string_view msg) {
+  return msg.size() >= kByteOrderMark.size() && msg[0] == kByteOrderMark[0] &&
+         msg[1] == kByteOrderMark[1] && msg[2] == kByteOrderMark[2];
+}
+
 bool IsPrintUsAscii(char c) { return c >= 33 && c <= 126; }
 
 bool IsSdNameChar(char c) { return IsPrintUsAscii(c) && c != '=' && c != ']' && c != '"'; }
 
-// The characters at `cursor` for which `accept` holds, 1 to `maxLength` of
-// them; the cursor moves past them.
-template <typename Accept>
-bool ReadToken(std::string_view text, std::size_t& cursor, std::size_t maxLength, Accept accept,
-               std::string_view& token) {
-  const std::size_t start = cursor;
-  while (cursor < text.size() && accept(text[cursor])) ++cursor;
-  const std::size_t length = cursor - start;
-  token = text.substr(start, length);
-  return length >= 1 && length <= maxLength;
+std::uint64_t NonPrintUsAscii(std::uint64_t word) { return BytesOutside(word, 33, 126); }
+
+std::size_t SdNameEnd(std::string_view text, std::size_t cursor) {
+  const auto stops = [](std::uint64_t word) {
+    return NonPrintUsAscii(word) | BytesEqualAny(word, '=', ']', '"');
+  };
+  return FindFirstStop(text, cursor, stops, [](char c) { return !IsSdNameChar(c); });
 }
 
-// A header field and the space after it.
-bool ReadField(std::string_view text, std::size_t& cursor, std::size_t maxLength,
-               std::string_view& field) {
-  if (!ReadToken(text, cursor, maxLength, IsPrintUsAscii, field)) return false;
-  return cursor < text.size() && text[cursor++] == ' ';
+// The first '"', '\' or ']' from `cursor` on: the bytes that end or escape
+// within a PARAM-VALUE.
+std::size_t ParamValueStop(std::string_view text, std::size_t cursor) {
+  const auto stops = [](std::uint64_t word) { return BytesEqualAny(word, '"', '\\', ']'); };
+  return FindFirstStop(text, cursor, stops,
+                       [](char c) { return c == '"' || c == '\\' || c == ']'; });
 }
+
+// HOSTNAME, APP-NAME, PROCID and MSGID: each 1 to its longest PRINTUSASCII
+// bytes and one space. Every byte outside PRINTUSASCII must be the space that
+// ends the current field; the fields are short, so one word often holds the
+// ends of several, and all of them are read from it.
+class PlainFieldReader {
+ public:
+  PlainFieldReader(std::string_view text, std::size_t start, Rfc5424Header& header)
+      : text_(text),
+        start_(start),
+        fields_{&header.hostname, &header.appName, &header.procId, &header.msgId} {}
+
+  // False when a field breaks the rules or the text ends within one; else the
+  // index just after the space of MSGID.
+  bool Read(std::size_t& cursor) {
+    std::size_t index = start_;
+    for (; text_.size() - index >= sizeof(std::uint64_t); index += sizeof(std::uint64_t)) {
+      std::uint64_t stops = EachByteOutside(WordAt(text_.data() + index), 33, 126);
+      for (; stops != 0; stops &= stops - 1) {
+        if (!EndField(index + FirstStopIndex(stops))) return false;
+        if (next_ == kFieldCount) return Done(cursor);
+      }
+    }
+    for (; index < text_.size(); ++index) {
+      if (IsPrintUsAscii(text_[index])) continue;
+      if (!EndField(index)) return false;
+      if (next_ == kFieldCount) return Done(cursor);
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kFieldCount = 4;
+  static constexpr std::size_t kMaxLengths[kFieldCount] = {kMaxHostname, kMaxAppName, kMaxProcId,
+                                                           kMaxMsgId};
+
+  bool EndField(std::size_t stop) {
+    const std::size_t length = stop - start_;
+    if (length < 1 || length > kMaxLengths[next_] || text_[stop] != ' ') return false;
+    *fields_[next_++] = std::string_view(text_.data() + start_, length);
+    start_ = stop + 1;
+    return true;
+  }
+
+  bool Done(std::size_t& cursor) const {
+    cursor = start_;
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t start_;
+  std::size_t next_ = 0;
+  std::string_view* const fields_[kFieldCount];
+};
 
 bool ReadSdName(std::string_view text, std::size_t& cursor) {
-  std::string_view name;
-  return ReadToken(text, cursor, kMaxSdName, IsSdNameChar, name);
+  const std::size_t end = SdNameEnd(text, cursor);
+  const std::size_t length = end - cursor;
+  cursor = end;
+  return length >= 1 && length <= kMaxSdName;
 }
 
 // '"' PARAM-VALUE '"': '"', '\' and ']' appear only escaped; a backslash before
 // any other character stands for itself.
 bool ReadParamValue(std::string_view text, std::size_t& cursor) {
   if (cursor >= text.size() || text[cursor] != '"') return false;
-  for (++cursor; cursor < text.size(); ++cursor) {
-    const char c = text[cursor];
-    if (c == '"') {
-      ++cursor;
-      return true;
-    }
+  ++cursor;
+  for (;;) {
+    cursor = ParamValueStop(text, cursor);
+    if (cursor >= text.size()) return false;
+    const char c = text[cursor++];
+    if (c == '"') return true;
     if (c == ']') return false;
-    if (c == '\\' && cursor + 1 < text.size()) {
-      const char next = text[cursor + 1];
+    if (cursor < text.size()) {
+      const char next = text[cursor];
       if (next == '"' || next == '\\' || next == ']') ++cursor;
     }
   }
-  return false;
 }
 
-// "[" SD-ID *(" " PARAM-NAME "=" PARAM-VALUE) "]"
+// "[" SD-ID *(" " PARAM-NAME "=" PARAM-VALUE) "]". One loop reads the SD-ID
+// and the parameters, so that the name scan is made in one place.
 bool ReadSdElement(std::string_view text, std::size_t& cursor) {
   if (cursor >= text.size() || text[cursor] != '[') return false;
-  ++cursor;
-  if (!ReadSdName(text, cursor)) return false;
-  while (cursor < text.size() && text[cursor] == ' ') {
-    ++cursor;
+  for (bool isParam = false;; isParam = true) {
+    ++cursor;  // past "[" or " "
     if (!ReadSdName(text, cursor)) return false;
-    if (cursor >= text.size() || text[cursor++] != '=') return false;
-    if (!ReadParamValue(text, cursor)) return false;
+    if (isParam) {
+      if (cursor >= text.size() || text[cursor++] != '=') return false;
+      if (!ReadParamValue(text, cursor)) return false;
+    }
+    if (cursor >= text.size()) return false;
+    if (text[cursor] == ']') {
+      ++cursor;
+      return true;
+    }
+    if (text[cursor] != ' ') return false;
   }
-  if (cursor >= text.size() || text[cursor] != ']') return false;
-  ++cursor;
-  return true;
 }
 
 bool ReadStructuredData(std::string_view text, std::size_t& cursor, std::string_view& data) {
@@ -82,15 +153,21 @@ bool ReadStructuredData(std::string_view text, std::size_t& cursor, std::string_
       if (!ReadSdElement(text, cursor)) return false;
     }
   }
-  data = text.substr(start, cursor - start);
+  data = std::string_view(text.data() + start, cursor - start);
   return true;
 }
 
+// The TIMESTAMP field and the space after it, read in one pass: NILVALUE, or
+// a time stamp that ends right before the space.
 bool ReadTimestamp(std::string_view text, std::size_t& cursor, Rfc5424Header& header) {
-  // The longest stamp, "YYYY-MM-DDThh:mm:ss.ffffff+hh:mm", is 32 bytes; a
-  // longer field fails in ReadRfc5424Time.
-  if (!ReadField(text, cursor, text.size(), header.timestamp)) return false;
-  return header.timestamp == kNilValue || ReadRfc5424Time(header.timestamp, header.time);
+  const std::size_t start = cursor;
+  if (cursor < text.size() && text[cursor] == '-') {
+    ++cursor;
+  } else if (!ReadRfc5424Time(text, cursor, header.time)) {
+    return false;
+  }
+  header.timestamp = std::string_view(text.data() + start, cursor - start);
+  return cursor < text.size() && text[cursor++] == ' ';
 }
 
 }  // namespace
@@ -98,17 +175,12 @@ bool ReadTimestamp(std::string_view text, std::size_t& cursor, Rfc5424Header& he
 bool ReadRfc5424Header(std::string_view text, std::size_t cursor, Rfc5424Header& header) {
   if (!IsRfc5424Version(text, cursor)) return false;
   cursor += 2;
-  if (!ReadTimestamp(text, cursor, header) ||
-      !ReadField(text, cursor, kMaxHostname, header.hostname) ||
-      !ReadField(text, cursor, kMaxAppName, header.appName) ||
-      !ReadField(text, cursor, kMaxProcId, header.procId) ||
-      !ReadField(text, cursor, kMaxMsgId, header.msgId) ||
-      !ReadStructuredData(text, cursor, header.structuredData)) {
-    return false;
-  }
+  if (!ReadTimestamp(text, cursor, header)) return false;
+  if (!PlainFieldReader(text, cursor, header).Read(cursor)) return false;
+  if (!ReadStructuredData(text, cursor, header.structuredData)) return false;
   if (cursor < text.size() && text[cursor++] != ' ') return false;
   std::string_view msg = cursor < text.size() ? text.substr(cursor) : std::string_view();
-  if (msg.starts_with(kByteOrderMark)) msg.remove_prefix(kByteOrderMark.size());
+  if (StartsWithByteOrderMark(msg)) msg.remove_prefix(kByteOrderMark.size());
   header.msg = msg;
   return true;
 }

@@ -23,6 +23,9 @@ struct Rfc5424Header {
 
 inline constexpr std::string_view kNilValue = "-";
 
+// Whether a header field is NILVALUE.
+inline bool IsNil(std::string_view field) { return field.size() == 1 && field[0] == '-'; }
+
 // Whether VERSION "1" and its space stand at `cursor`.
 inline bool IsRfc5424Version(std::string_view text, std::size_t cursor) {
   return text.size() > cursor + 1 && text[cursor] == '1' && text[cursor + 1] == ' ';

@@ -4,13 +4,23 @@
 #include <cstdint>
 #include <ctime>
 
+#include "ByteClassScan.h"
+
 namespace {
+
+using byte_class_scan::BytesOutside;
+using byte_class_scan::FirstStopIndex;
+using byte_class_scan::kEachByte;
+using byte_class_scan::WordAt;
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kMsPerDay = kSecondsPerDay * 1000;
 // 1970-01-01 counted in days from 1899-12-30.
 constexpr std::int64_t kUnixEpochDay = 25569;
 constexpr std::size_t kMaxFractionDigits = 6;
+// "YYYY-MM-DDThh:mm:ss" and "+hh:mm".
+constexpr std::size_t kDateTimeLength = 19;
+constexpr std::size_t kOffsetLength = 6;
 // A time zone's offset is asked of the system once per quarter of an hour of
 // UTC and thread; offsets change only at such boundaries.
 constexpr std::int64_t kOffsetBlockSeconds = 900;
@@ -18,65 +28,124 @@ constexpr std::size_t kOffsetCacheSize = 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads `count` digits at `cursor` as a number and moves past them.
-bool ReadNumber(std::string_view text, std::size_t& cursor, std::size_t count, int& value) {
-  if (text.size() - cursor < count) return false;
-  value = 0;
-  for (std::size_t end = cursor + count; cursor < end; ++cursor) {
-    if (!IsDigit(text[cursor])) return false;
-    value = value * 10 + (text[cursor] - '0');
+int DigitAt(const char* s, std::size_t index) { return s[index] - '0'; }
+
+// The `count` digits at `digits` as a number; false when one is no digit.
+template <std::size_t count>
+bool ReadDigits(const char* digits, int& value) {
+  unsigned number = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned digit = static_cast<unsigned char>(digits[i]) - unsigned{'0'};
+    if (digit > 9) return false;
+    number = number * 10 + digit;
   }
+  value = static_cast<int>(number);
   return true;
 }
 
-bool ReadChar(std::string_view text, std::size_t& cursor, char expected) {
-  if (cursor >= text.size() || text[cursor] != expected) return false;
-  ++cursor;
+// Eight bytes of a fixed layout: digits where the pattern has '0', the
+// pattern's own bytes elsewhere. Checked as one word: the date and time are
+// the longest fixed part of a header.
+struct WordLayout {
+  std::uint64_t digitBytes = 0;
+  std::uint64_t literalBytes = 0;
+  std::uint64_t literals = 0;
+};
+
+constexpr WordLayout LayoutOf(std::string_view pattern) {
+  WordLayout layout;
+  for (std::size_t i = 0; i < sizeof(std::uint64_t); ++i) {
+    const std::uint64_t byte = static_cast<unsigned char>(pattern[i]);
+    if (pattern[i] == '0') {
+      layout.digitBytes |= std::uint64_t{0xFF} << (8 * i);
+    } else {
+      layout.literalBytes |= std::uint64_t{0xFF} << (8 * i);
+      layout.literals |= byte << (8 * i);
+    }
+  }
+  return layout;
+}
+
+// "YYYY-MM-DDThh:mm:ss" as three words: bytes 0 to 7, 8 to 15 and 11 to 18.
+constexpr WordLayout kDateLayout = LayoutOf("0000-00-");
+constexpr WordLayout kDayAndHourLayout = LayoutOf("00T00:00");
+constexpr WordLayout kTimeLayout = LayoutOf("00:00:00");
+
+bool MatchesLayout(std::uint64_t word, const WordLayout& layout) {
+  if ((word & layout.literalBytes) != layout.literals) return false;
+  // The separators become digits, so that only the digit bytes can fail.
+  const std::uint64_t digits = (word & layout.digitBytes) | (kEachByte * '0' & layout.literalBytes);
+  return BytesOutside(digits, '0', '9') == 0;
+}
+
+// "YYYY-MM-DDThh:mm:ss" at `s`, which holds at least kDateTimeLength bytes.
+bool ReadDateAndTime(const char* s, Rfc5424Time& time) {
+  if (!MatchesLayout(WordAt(s), kDateLayout) || !MatchesLayout(WordAt(s + 8), kDayAndHourLayout) ||
+      !MatchesLayout(WordAt(s + 11), kTimeLayout)) {
+    return false;
+  }
+  time.year = ((DigitAt(s, 0) * 10 + DigitAt(s, 1)) * 10 + DigitAt(s, 2)) * 10 + DigitAt(s, 3);
+  time.month = DigitAt(s, 5) * 10 + DigitAt(s, 6);
+  time.day = DigitAt(s, 8) * 10 + DigitAt(s, 9);
+  time.hour = DigitAt(s, 11) * 10 + DigitAt(s, 12);
+  time.minute = DigitAt(s, 14) * 10 + DigitAt(s, 15);
+  time.second = DigitAt(s, 17) * 10 + DigitAt(s, 18);
   return true;
 }
 
-bool ReadFullDate(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
-  return ReadNumber(text, cursor, 4, time.year) && ReadChar(text, cursor, '-') &&
-         ReadNumber(text, cursor, 2, time.month) && ReadChar(text, cursor, '-') &&
-         ReadNumber(text, cursor, 2, time.day) && time.year >= 1 &&
-         time.day <= DaysInMonth(time.year, time.month) && time.day >= 1;
+bool DateAndTimeExist(const Rfc5424Time& time) {
+  return time.year >= 1 && time.day >= 1 && time.day <= DaysInMonth(time.year, time.month) &&
+         time.hour <= 23 && time.minute <= 59 && time.second <= 59;
 }
 
-bool ReadPartialTime(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
-  return ReadNumber(text, cursor, 2, time.hour) && ReadChar(text, cursor, ':') &&
-         ReadNumber(text, cursor, 2, time.minute) && ReadChar(text, cursor, ':') &&
-         ReadNumber(text, cursor, 2, time.second) && time.hour <= 23 && time.minute <= 59 &&
-         time.second <= 59;
+// The number of digits from `first` on, counted to at most 8: a fraction has
+// at most 6, so one word shows whether it is too long.
+std::size_t FractionDigits(std::string_view text, std::size_t first) {
+  if (text.size() - first >= sizeof(std::uint64_t)) {
+    const std::uint64_t stops = BytesOutside(WordAt(text.data() + first), '0', '9');
+    return stops != 0 ? FirstStopIndex(stops) : sizeof(std::uint64_t);
+  }
+  std::size_t end = first;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  return end - first;
 }
 
-// An optional "." with 1 to 6 digits.
+// An optional "." with 1 to 6 digits, of which the first three give the
+// milliseconds.
 bool ReadFraction(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
   time.millisecond = 0;
   if (cursor >= text.size() || text[cursor] != '.') return true;
-  ++cursor;
-  std::size_t digits = 0;
-  int scale = 100;
-  for (; cursor < text.size() && IsDigit(text[cursor]); ++cursor, ++digits) {
-    time.millisecond += (text[cursor] - '0') * scale;
-    scale /= 10;
-  }
-  return digits >= 1 && digits <= kMaxFractionDigits;
+  const std::size_t first = cursor + 1;
+  const std::size_t digits = FractionDigits(text, first);
+  if (digits < 1 || digits > kMaxFractionDigits) return false;
+  cursor = first + digits;
+  const char* s = text.data() + first;
+  const int tenths = DigitAt(s, 0);
+  const int hundredths = digits > 1 ? DigitAt(s, 1) : 0;
+  const int thousandths = digits > 2 ? DigitAt(s, 2) : 0;
+  time.millisecond = tenths * 100 + hundredths * 10 + thousandths;
+  return true;
 }
 
+// "Z", or "+hh:mm" or "-hh:mm".
 bool ReadOffset(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
-  if (ReadChar(text, cursor, 'Z')) {
+  if (cursor >= text.size()) return false;
+  const char* s = text.data() + cursor;
+  if (*s == 'Z') {
     time.offsetMinutes = 0;
+    ++cursor;
     return true;
   }
-  if (cursor >= text.size() || (text[cursor] != '+' && text[cursor] != '-')) return false;
-  const int sign = text[cursor++] == '-' ? -1 : 1;
   int hours = 0;
   int minutes = 0;
-  if (!ReadNumber(text, cursor, 2, hours) || !ReadChar(text, cursor, ':') ||
-      !ReadNumber(text, cursor, 2, minutes) || hours > 23 || minutes > 59) {
+  if (text.size() - cursor < kOffsetLength || (*s != '+' && *s != '-') ||
+      !ReadDigits<2>(s + 1, hours) || s[3] != ':' || !ReadDigits<2>(s + 4, minutes) || hours > 23 ||
+      minutes > 59) {
     return false;
   }
+  const int sign = *s == '-' ? -1 : 1;
   time.offsetMinutes = sign * (hours * 60 + minutes);
+  cursor += kOffsetLength;
   return true;
 }
 
@@ -107,20 +176,19 @@ std::int64_t LocalOffsetSeconds(std::int64_t utc) {
 
 }  // namespace
 
-bool ReadRfc5424Time(std::string_view text, Rfc5424Time& time) {
-  std::size_t cursor = 0;
-  return ReadFullDate(text, cursor, time) && ReadChar(text, cursor, 'T') &&
-         ReadPartialTime(text, cursor, time) && ReadFraction(text, cursor, time) &&
-         ReadOffset(text, cursor, time) && cursor == text.size();
+bool ReadRfc5424Time(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
+  if (cursor > text.size() || text.size() - cursor < kDateTimeLength) return false;
+  if (!ReadDateAndTime(text.data() + cursor, time) || !DateAndTimeExist(time)) return false;
+  cursor += kDateTimeLength;
+  return ReadFraction(text, cursor, time) && ReadOffset(text, cursor, time);
 }
 
 TDateTime LocalDateTimeOf(const Rfc5424Time& time) {
-  TDateTime date = 0;
-  if (!TryEncodeDate(time.year, time.month, time.day, date)) return 0;
-  const auto day = static_cast<std::int64_t>(date);
+  const std::int64_t day = DaysSinceUnixEpoch(time.year, static_cast<unsigned>(time.month),
+                                              static_cast<unsigned>(time.day));
   const std::int64_t secondOfDay =
       (time.hour * 60 + time.minute - time.offsetMinutes) * 60 + time.second;
-  const std::int64_t utc = (day - kUnixEpochDay) * kSecondsPerDay + secondOfDay;
+  const std::int64_t utc = day * kSecondsPerDay + secondOfDay;
   const std::int64_t localMs = (utc + LocalOffsetSeconds(utc)) * 1000 + time.millisecond;
   const std::int64_t localDay = FloorDiv(localMs, kMsPerDay);
   const std::int64_t msOfDay = localMs - localDay * kMsPerDay;

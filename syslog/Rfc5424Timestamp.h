@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "DateTime.h"
@@ -18,10 +19,12 @@ struct Rfc5424Time {
   int offsetMinutes = 0;  // east of UTC
 };
 
-// Reads a whole time stamp text. False unless it is well formed and names a
-// date and time that exist: no 30 February, no hour 24, no leap second, an
-// offset of at most 23:59.
-bool ReadRfc5424Time(std::string_view text, Rfc5424Time& time);
+// Reads the time stamp that starts at `cursor` and moves the cursor past it.
+// False unless one stands there, well formed and naming a date and time that
+// exist: no 30 February, no hour 24, no leap second, an offset of at most
+// 23:59. The cursor is undefined after a false result.
+bool ReadRfc5424Time(std::string_view text, std::size_t& cursor, Rfc5424Time& time);
 
-// The instant of `time` as a date and time of this machine's time zone.
+// The instant of `time`, as ReadRfc5424Time read it, as a date and time of
+// this machine's time zone.
 TDateTime LocalDateTimeOf(const Rfc5424Time& time);

@@ -1,10 +1,14 @@
 // Soak benchmark: the real main window on the offscreen platform receives
 // 50,000 syslog datagrams of about 120 bytes per second on loopback for N
-// minutes with MaxMsg 1000 (or M). Once a minute it prints the resident memory, the
-// event loop's 99th percentile lateness in that minute, the messages counted
-// and the datagrams the socket dropped so far; at the end the growth of memory
-// after the first minute, the worst minute's lateness and everything lost.
-// Targets: growth <= 2 MB, p99 <= 50 ms in every minute, nothing lost.
+// minutes with MaxMsg 1000 (or M). At the end of each minute the sender waits
+// until every datagram sent is counted or counted as lost, then a line gives
+// the resident memory, the event loop's 99th percentile lateness in that
+// minute and the account so far: sent, the rate achieved, counted, the
+// kernel's drop count at the socket, the program's losses by cause and
+// `unaccounted` (sent - counted - lost), which must be 0. The final `soak`
+// line gives the growth of memory after the first minute, the worst minute's
+// lateness and the whole account.
+// Targets: growth <= 2 MB, p99 <= 50 ms in every minute, unaccounted = 0.
 //
 //   soak_bench [--minutes=N] [--rate=R] [--max-msg=M]
 //   (N defaults to 10, R to 50000, M to 1000)
@@ -30,7 +34,9 @@
 #include "ProcessFigures.h"
 #include "ResidentMemory.h"
 #include "ServeEvents.h"
+#include "SoakAccount.h"
 #include "Unit_FormSyslogServer.h"
+#include "WideCount.h"
 
 namespace {
 
@@ -58,9 +64,24 @@ Options OptionsFromArguments(int argc, char** argv) {
   return options;
 }
 
-unsigned long long Ull(std::uint64_t value) { return static_cast<unsigned long long>(value); }
-
 }  // namespace
+
+// Serves events until the account closes or stops changing for a while: the
+// listener reads the socket's drop count within one wait of a quiet spell.
+void Settle(const std::function<SoakAccount()>& account) {
+  SoakAccount last = account();
+  auto lastChange = SteadyClock::now();
+  ServeUntil(
+      [&] {
+        const SoakAccount now = account();
+        if (now.counted != last.counted || now.Lost() != last.Lost()) {
+          last = now;
+          lastChange = SteadyClock::now();
+        }
+        return now.Unaccounted() == 0 || SteadyClock::now() - lastChange > 3s;
+      },
+      60s);
+}
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -74,21 +95,35 @@ int main(int argc, char** argv) {
   window.Messages->SetMaxMsg(options.maxMsg);
   const int port = window.IdSyslogServer->Bindings().Items(0).Port();
   TMessageList& messages = *window.Messages;
-  const std::uint32_t countedAtStart = messages.MsgCount();
-  const auto counted = [&] {
-    return static_cast<std::uint64_t>(messages.MsgCount() - countedAtStart);
-  };
-  const std::uint64_t dropsAtStart = UdpSocketDrops(port);
+  TWideCount counted(messages.MsgCount());
+  const std::uint64_t kernelDropsAtStart = UdpSocketDrops(port);
 
+  // The sender sends a minute's datagrams, then waits until that minute was settled.
   std::atomic<int> minutesSent{0};
+  std::atomic<int> minutesSettled{0};
   std::atomic<std::uint64_t> sent{0};
+  std::atomic<std::uint64_t> sendingNs{0};
   std::thread sender([&] {
     LoadSender load;
     for (int minute = 1; minute <= options.minutes; ++minute) {
+      const auto start = SteadyClock::now();
       sent += load.Send(port, options.rate * 60, options.rate);
+      sendingNs += static_cast<std::uint64_t>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - start).count());
       minutesSent = minute;
+      while (minutesSettled.load() < minute) std::this_thread::sleep_for(1ms);
     }
   });
+  const auto account = [&] {
+    SoakAccount now;
+    now.sent = sent.load();
+    const double seconds = static_cast<double>(sendingNs.load()) / 1e9;
+    now.sentPerSecond = seconds > 0 ? static_cast<double>(now.sent) / seconds : 0;
+    now.counted = counted.Since(messages.MsgCount());
+    now.kernelDrops = UdpSocketDrops(port) - kernelDropsAtStart;
+    TakeProgramLosses(*window.IdSyslogServer, now);
+    return now;
+  };
 
   double rssAfterFirst = 0;
   double worstP99 = 0;
@@ -97,32 +132,20 @@ int main(int argc, char** argv) {
     probe.Start();
     ServeUntil([&] { return minutesSent.load() >= minute; }, 10min);
     probe.Stop();
+    Settle(account);
     const double rss = ResidentMemoryMb();
     if (minute == 1) rssAfterFirst = rss;
     const double p99 = probe.Summary().p99Ms;
     worstP99 = std::max(worstP99, p99);
-    std::printf("minute=%d rss_mb=%.1f lat_p99_ms=%.2f received=%llu lost=%llu\n", minute, rss, p99,
-                Ull(counted()), Ull(UdpSocketDrops(port) - dropsAtStart));
+    std::printf("minute=%d rss_mb=%.1f lat_p99_ms=%.2f %s\n", minute, rss, p99,
+                account().Fields().c_str());
     std::fflush(stdout);
+    minutesSettled = minute;
   }
   sender.join();
-  // What was sent and not dropped by the socket must still come; then whatever
-  // is missing was lost, in the kernel or in our own path.
-  std::uint64_t last = counted();
-  auto lastChange = SteadyClock::now();
-  ServeUntil(
-      [&] {
-        if (counted() != last) {
-          last = counted();
-          lastChange = SteadyClock::now();
-        }
-        return counted() >= sent.load() || SteadyClock::now() - lastChange > 2s;
-      },
-      60s);
-  const std::uint64_t lost = sent.load() > counted() ? sent.load() - counted() : 0;
-  std::printf("soak max_msg=%u minutes=%d rss_growth_mb=%.1f lat_p99_ms_max=%.2f lost=%llu\n",
+  std::printf("soak max_msg=%u minutes=%d rss_growth_mb=%.1f lat_p99_ms_max=%.2f %s\n",
               options.maxMsg, options.minutes, ResidentMemoryMb() - rssAfterFirst, worstP99,
-              Ull(lost));
+              account().Fields().c_str());
   window.IdSyslogServer->SetActive(false);
   return 0;
 }

@@ -87,12 +87,20 @@ ChaosSenders::~ChaosSenders() {
   for (std::thread& thread : threads_) thread.join();
 }
 
+void ChaosSenders::Pause() {
+  target_.store(0);
+  // A sender that announced itself after this read sees the target 0.
+  while (sending_.load() > 0) std::this_thread::yield();
+}
+
 void ChaosSenders::Run(std::vector<std::string> pool) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (fd < 0) return;
   for (std::size_t next = 0; !stop_.load(); next = (next + 1) % pool.size()) {
+    sending_.fetch_add(1);
     const int port = target_.load();
     if (port == 0) {
+      sending_.fetch_sub(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
@@ -105,6 +113,7 @@ void ChaosSenders::Run(std::vector<std::string> pool) {
                  sizeof address) >= 0) {
       sent_.fetch_add(1);
     }
+    sending_.fetch_sub(1);
   }
   ::close(fd);
 }

@@ -17,15 +17,21 @@ class ChaosSenders {
   ChaosSenders(const ChaosSenders&) = delete;
   ChaosSenders& operator=(const ChaosSenders&) = delete;
 
-  // The port to send to; 0 pauses sending (a port we no longer hold may be
-  // someone else's by now).
+  // The port to send to.
   void SetTarget(int port) { target_.store(port); }
+  // Stops sending and returns once no datagram is on its way any more, so
+  // that Sent() holds still and nothing goes to a port we may no longer hold
+  // (it may be someone else's by now).
+  void Pause();
+  // Datagrams that the system accepted.
   std::uint64_t Sent() const { return sent_.load(); }
 
  private:
   void Run(std::vector<std::string> pool);
 
   std::atomic<int> target_{0};
+  // Senders between reading the target and counting their datagram.
+  std::atomic<int> sending_{0};
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> sent_{0};
   std::vector<std::thread> threads_;

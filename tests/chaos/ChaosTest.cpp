@@ -1,22 +1,30 @@
 // A chaos run of the real main window: two threads flood it with good and bad
 // datagrams while a seeded random sequence works every command, and the
-// window's promises are checked after each step. Replay a failure with
-// CHAOS_SEED=<seed printed> (timing differs, the sequence of commands does not).
+// window's promises are checked after each step. At every quiet point each
+// datagram sent must be counted by the list or as a loss by cause in panel
+// 1's tooltip, and numbered marker rows must arrive whole and in order. Replay
+// a failure with CHAOS_SEED=<seed printed> (timing differs, the sequence of
+// commands does not).
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChaosModals.h"
@@ -24,6 +32,8 @@
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
+#include "StatusBar.h"
+#include "SyslogListModel.h"
 #include "TSpinEdit.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
@@ -54,6 +64,49 @@ const char* StepName(Step step) {
   return names[static_cast<int>(step)];
 }
 
+// What panel 1's tooltip says the receiver lost, by cause, over the bindings it holds.
+struct BindingLosses {
+  std::uint64_t systemDropped = 0;
+  std::uint64_t tooLong = 0;
+  std::uint64_t handlingFailed = 0;
+  std::uint64_t receiveFailed = 0;  // calls, not datagrams
+
+  std::uint64_t Datagrams() const { return systemDropped + tooLong + handlingFailed; }
+  BindingLosses& operator+=(const BindingLosses& other) {
+    systemDropped += other.systemDropped;
+    tooLong += other.tooLong;
+    handlingFailed += other.handlingFailed;
+    receiveFailed += other.receiveFailed;
+    return *this;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const BindingLosses& losses) {
+  return out << "system_dropped=" << losses.systemDropped << " too_long=" << losses.tooLong
+             << " handling_failed=" << losses.handlingFailed
+             << " receive_failed=" << losses.receiveFailed;
+}
+
+// The number at the end of the tooltip line that starts with `caption`, in
+// German digit grouping; -1 when there is no such line.
+long long ToolTipNumber(const QStringList& lines, const QString& caption) {
+  for (const QString& line : lines) {
+    if (!line.startsWith(caption)) continue;
+    QString digits = line.section(QStringLiteral(": "), -1);
+    digits.remove(QLatin1Char('.'));
+    bool ok = false;
+    const long long value = digits.toLongLong(&ok);
+    return ok ? value : -1;
+  }
+  return -1;
+}
+
+std::string MarkerHost() { return "chaosmark"; }
+std::string MarkerText(int number) { return "marker: " + std::to_string(number); }
+std::string MarkerDatagram(int number) {
+  return "<165>Oct 11 22:14:15 " + MarkerHost() + " " + MarkerText(number);
+}
+
 class ChaosTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -61,28 +114,16 @@ class ChaosTest : public WindowTest {
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.csv"))));
     Open();
-    InstallDeliveryCounter();
+    countedAtStart = window->Messages->MsgCount();
+    const TSyslogListModel* model = window->Messages->Model();
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [this, model] {
+      if (clearing) cleared += model->RowCount();
+    });
   }
-  // The counting handler refers to this fixture: the receiver goes first.
+  // The model's handler refers to this fixture: the window goes first.
   void TearDown() override {
     senders.reset();
     window.reset();
-  }
-
-  // Counts every message the receiver hands to the window.
-  void InstallDeliveryCounter() {
-    TIdSyslogServer& server = *window->IdSyslogServer;
-    server.SetActive(false);
-    window->Messages->DrainPending();
-    delivered = window->Messages->MsgCount();
-    const TOnSyslogEvent windowHandler = server.OnSyslog();
-    server.SetOnSyslog([this, windowHandler](TComponent* sender, TIdSysLogMessage& message,
-                                             TIdSocketHandle& binding) {
-      delivered.fetch_add(1);
-      windowHandler(sender, message, binding);
-    });
-    server.SetActive(true);
-    window->UpdateServerStatus();
   }
 
   Step Pick() {
@@ -101,8 +142,14 @@ class ChaosTest : public WindowTest {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
   }
 
+  // Flow, About and Clear run while datagrams stream in; every other step
+  // between two quiet points.
   void Run(Step step) {
-    if (step != Step::Flow && step != Step::About && step != Step::Clear) Pause();
+    const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear;
+    if (quiet) {
+      senders->Pause();
+      QuietPoint();
+    }
     switch (step) {
       case Step::Flow:
         QTest::qWait(static_cast<int>(10 + Below(90)));
@@ -132,9 +179,7 @@ class ChaosTest : public WindowTest {
         window->MNU_Info->trigger();
         break;
     }
-    if (senders->Sent() > 0 && step != Step::Flow && step != Step::About && step != Step::Clear) {
-      ExpectEveryDeliveryCounted();
-    }
+    if (quiet) QuietPoint();
     Resume();
   }
 
@@ -160,17 +205,24 @@ class ChaosTest : public WindowTest {
     return limits[Below(std::size(limits))];
   }
 
+  // Senders paused. Applying makes new bindings, which count their losses from 0.
   void Apply(int portValue, int limit) {
     window->SE_Port->SetValue(portValue);
     window->SE_MaxMsg->SetValue(limit);
     window->SE_PortChange();
-    if (window->B_Apply->isEnabled()) window->B_Apply->click();
+    if (!window->B_Apply->isEnabled()) return;
+    retiredLosses += CurrentLosses();
+    rowsBefore.reset();
+    window->B_Apply->click();
   }
 
   void Clear(bool yes) {
     const std::size_t before = window->Messages->Model()->RowCount();
     modals.PlanClear(yes);
+    clearing = true;
     window->Action_Clear->trigger();
+    clearing = false;
+    rowsBefore.reset();
     const std::size_t after = window->Messages->Model()->RowCount();
     if (yes) {
       EXPECT_EQ(after, 0u);
@@ -192,11 +244,10 @@ class ChaosTest : public WindowTest {
         << seen.join(QStringLiteral(" | ")).toStdString();
   }
 
-  // Saved while nothing arrives, the file must hold exactly the list's rows.
+  // Senders paused and everything sent accounted for: the file must hold
+  // exactly the list's rows.
   void SaveCsvAndReadBack() {
-    WaitUntilQuiet();
     const std::vector<CsvRecord> rows = Snapshot();
-    const std::uint64_t before = delivered.load();
     const QString name = QStringLiteral("chaos-%1.csv").arg(steps);
     const QStringList seen = Save(name, 1);
     ASSERT_TRUE(seen.contains(QStringLiteral("Information: Datei erfolgreich gespeichert!")))
@@ -210,10 +261,6 @@ class ChaosTest : public WindowTest {
     ASSERT_TRUE(records.has_value()) << "not RFC 4180";
     ASSERT_FALSE(records->empty());
     for (const CsvRecord& record : *records) ASSERT_EQ(record.size(), std::size_t{kColumns});
-    if (delivered.load() != before) {
-      ++savesNotCompared;  // a straggler arrived meanwhile; the list may differ
-      return;
-    }
     EXPECT_TRUE(std::equal(rows.begin(), rows.end(), records->begin() + 1, records->end()))
         << "rows " << rows.size() << ", lines " << records->size() - 1;
     ++savesCompared;
@@ -230,30 +277,119 @@ class ChaosTest : public WindowTest {
     return rows;
   }
 
-  void Pause() { senders->SetTarget(0); }
   void Resume() {
     if (window->IdSyslogServer->Active()) senders->SetTarget(BoundPort());
   }
 
-  // Senders paused: every message handed to the window reaches the list.
-  void ExpectEveryDeliveryCounted() {
-    EXPECT_TRUE(WaitFor([this] { return window->Messages->MsgCount() == delivered.load(); }))
-        << "MsgCount " << window->Messages->MsgCount() << ", delivered " << delivered.load();
+  // Senders paused: every datagram sent is accounted for, as a counted
+  // message or as a loss, marker rows arrive in order and the panels and rows
+  // agree with the count.
+  void QuietPoint() {
+    ExpectEverythingAccountedFor();
+    SendMarkersAndCheckThem();
+    ExpectPanelTexts();
+    ExpectRowsWithinTheLimit();
   }
 
-  // Senders paused: waits until the receiver has handed over what was in flight.
-  void WaitUntilQuiet() {
-    for (int round = 0; round < 50; ++round) {
-      ExpectEveryDeliveryCounted();
-      const std::uint64_t seen = delivered.load();
-      QTest::qWait(50);
-      if (delivered.load() == seen && window->Messages->MsgCount() == seen) return;
+  // Senders paused. Served events only, no drain by hand: a wake-up that
+  // never reaches the list fails here.
+  void ExpectEverythingAccountedFor() {
+    const bool closed = WaitFor([this] { return Counted() + Lost() == Sent(); }, 20000);
+    const BindingLosses now = CurrentLosses();
+    EXPECT_TRUE(closed) << "sent " << Sent() << ", counted " << Counted() << ", lost " << Lost()
+                        << " (retired bindings: " << retiredLosses << "; bindings now: " << now
+                        << ")";
+  }
+
+  // Messages that the list counted since the window opened (modulo 2^32, like MsgCount).
+  std::uint64_t Counted() const {
+    return static_cast<std::uint32_t>(window->Messages->MsgCount() - countedAtStart);
+  }
+  std::uint64_t Sent() const { return senders->Sent() + markersSent; }
+  std::uint64_t Lost() const {
+    BindingLosses all = retiredLosses;
+    all += CurrentLosses();
+    return all.Datagrams();
+  }
+
+  // Panel 1's tooltip, brought up to date as when the mouse rests on it.
+  QStringList ToolTipLines() const {
+    QLabel* panel = window->SBar->Panel(1);
+    const QPoint inside(1, 1);
+    QHelpEvent event(QEvent::ToolTip, inside, panel->mapToGlobal(inside));
+    QApplication::sendEvent(panel, &event);
+    QToolTip::hideText();
+    return panel->toolTip().split(QLatin1Char('\n'));
+  }
+
+  BindingLosses CurrentLosses() const {
+    const QStringList lines = ToolTipLines();
+    const auto number = [&lines](const char* caption) {
+      const long long value = ToolTipNumber(lines, QString::fromUtf8(caption));
+      EXPECT_GE(value, 0) << "no line \"" << caption << "\" in "
+                          << lines.join(QLatin1Char('|')).toStdString();
+      return static_cast<std::uint64_t>(std::max(value, 0LL));
+    };
+    BindingLosses losses;
+    losses.systemDropped = number("Vom System verworfen");
+    losses.tooLong = number("Zu lang");
+    losses.handlingFailed = number("Verarbeitung fehlgeschlagen");
+    losses.receiveFailed = number("Fehlgeschlagene Empfangsaufrufe");
+    EXPECT_EQ(number("Verlorene Datagramme"), losses.Datagrams());
+    // The row ceiling keeps the list far below the memory bound.
+    EXPECT_EQ(number("Wegen Speichergrenze entfernt"), 0u);
+    return losses;
+  }
+
+  // A few numbered markers must arrive whole, in order, as the newest rows
+  // (as many as the limit keeps).
+  void SendMarkersAndCheckThem() {
+    if (!window->IdSyslogServer->Active()) return;
+    constexpr int kMarkers = 3;
+    for (int i = 0; i < kMarkers; ++i) SendUdp(BoundPort(), MarkerDatagram(nextMarker + i));
+    markersSent += kMarkers;
+    nextMarker += kMarkers;
+    ExpectEverythingAccountedFor();
+    const TSyslogListModel& model = *window->Messages->Model();
+    const std::size_t kept = std::min<std::size_t>(kMarkers, window->Messages->MaxMsg());
+    ASSERT_GE(model.RowCount(), kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+      const std::size_t row = model.RowCount() - kept + i;
+      const int number = nextMarker - static_cast<int>(kept - i);
+      SCOPED_TRACE(testing::Message() << "marker " << number << " in row " << row);
+      EXPECT_EQ(model.Text(row, 1), "127.0.0.1");
+      EXPECT_EQ(model.Text(row, 2), MarkerHost());
+      EXPECT_EQ(model.Text(row, 3), "165");
+      EXPECT_EQ(model.Text(row, 4), "local use 4  (local4)");
+      EXPECT_EQ(model.Text(row, 5), "Notice: normal but significant condition");
+      EXPECT_EQ(model.Text(row, 6), MarkerText(number));
     }
+    ++markerChecks;
+  }
+
+  void ExpectPanelTexts() {
+    const std::uint32_t count = window->Messages->MsgCount();
+    if (count == 0) return;  // nothing arrived yet: the panels are still empty
+    EXPECT_EQ(Panel(1).toStdString(), "Empfangen: " + std::to_string(count));
+    EXPECT_TRUE(Panel(2).startsWith(QStringLiteral("Letzer Empfang: "))) << Panel(2).toStdString();
+  }
+
+  // Between two quiet points with neither a clear nor an apply, the list
+  // grows by what was counted and keeps the newest MaxMsg rows.
+  void ExpectRowsWithinTheLimit() {
+    const std::size_t rows = window->Messages->Model()->RowCount();
+    const std::uint64_t counted = Counted();
+    if (rowsBefore) {
+      const std::uint64_t grown = rowsBefore->first + (counted - rowsBefore->second);
+      EXPECT_EQ(rows, std::min<std::uint64_t>(grown, window->Messages->MaxMsg()))
+          << "rows before " << rowsBefore->first << ", counted since "
+          << counted - rowsBefore->second;
+    }
+    rowsBefore.emplace(rows, counted);
   }
 
   void CheckInvariants() {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    window->Messages->DrainPending();
     EXPECT_LE(window->Messages->Model()->RowCount(), std::size_t{window->Messages->MaxMsg()});
     EXPECT_EQ(Panel(0), window->IdSyslogServer->Active() ? QStringLiteral("Server aktiv")
                                                          : QStringLiteral("Server inaktiv"));
@@ -264,10 +400,20 @@ class ChaosTest : public WindowTest {
   std::mt19937_64 random;
   std::unique_ptr<ChaosSenders> senders;
   ChaosModals modals;
-  std::atomic<std::uint64_t> delivered{0};
+  std::uint32_t countedAtStart = 0;
+  // Losses of bindings that an apply replaced; the tooltip shows the current ones.
+  BindingLosses retiredLosses;
+  std::uint64_t markersSent = 0;
+  int nextMarker = 1;
+  int markerChecks = 0;
+  // Rows removed by clearing; the rest of what was counted and is not shown
+  // was trimmed by the row limit, which is no loss.
+  bool clearing = false;
+  std::uint64_t cleared = 0;
+  // Rows and Counted() at the last quiet point, unless a clear or an apply came since.
+  std::optional<std::pair<std::size_t, std::uint64_t>> rowsBefore;
   int steps = 0;
   int savesCompared = 0;
-  int savesNotCompared = 0;
 };
 
 }  // namespace
@@ -290,13 +436,21 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
     CheckInvariants();
     ++steps;
   }
-  Pause();
-  WaitUntilQuiet();
-  ExpectEveryDeliveryCounted();
-  const std::uint64_t sent = senders->Sent();
-  senders.reset();
-  std::cout << "chaos seed=" << seed << " steps=" << steps << " sent=" << sent
-            << " delivered=" << delivered.load() << " csv_compared=" << savesCompared
-            << " csv_not_compared=" << savesNotCompared << std::endl;
+  senders->Pause();
+  QuietPoint();
+  // At least one file compared, whatever the steps drawn.
+  SaveCsvAndReadBack();
+  const std::size_t shown = window->Messages->Model()->RowCount();
+  const std::uint64_t counted = Counted();
+  EXPECT_LE(shown + cleared, counted);
+  BindingLosses losses = retiredLosses;
+  losses += CurrentLosses();
+  std::cout << "chaos seed=" << seed << " steps=" << steps << " sent=" << Sent()
+            << " counted=" << counted << " shown=" << shown << " cleared=" << cleared
+            << " trimmed_by_limit=" << counted - std::min<std::uint64_t>(counted, shown + cleared)
+            << " " << losses << " unaccounted="
+            << static_cast<long long>(Sent()) - static_cast<long long>(counted + losses.Datagrams())
+            << " marker_checks=" << markerChecks << " csv_compared=" << savesCompared << std::endl;
   EXPECT_GT(steps, 0);
+  EXPECT_GT(savesCompared, 0);
 }
