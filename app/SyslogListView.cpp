@@ -2,10 +2,14 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
 #include <QTextLayout>
 #include <QToolTip>
 #include <cstddef>
 
+#include "RowSections.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "SyslogRowDelegate.h"
@@ -29,12 +33,12 @@ QString TipHtml(const QStringList& lines) {
 }  // namespace
 
 TSyslogListView::TSyslogListView(TSyslogListModel* model, QWidget* parent)
-    : QTreeView(parent), model_(model) {
+    : QTableView(parent), model_(model) {
   SetUp(model);
 }
 
 TSyslogListView::TSyslogListView(TSyslogFilterModel* filter, QWidget* parent)
-    : QTreeView(parent), model_(filter->Rows()), filter_(filter) {
+    : QTableView(parent), model_(filter->Rows()), filter_(filter) {
   SetUp(filter);
 }
 
@@ -42,22 +46,109 @@ void TSyslogListView::SetUp(QAbstractItemModel* shown) {
   setModel(shown);
   setItemDelegate(new TSyslogRowDelegate(this));
   setAccessibleName(QStringLiteral("Meldungen"));
-  setRootIsDecorated(false);
-  setItemsExpandable(false);
-  setUniformRowHeights(true);
-  setAllColumnsShowFocus(true);
   setSortingEnabled(false);
   setWordWrap(false);
+  setShowGrid(false);
+  setCornerButtonEnabled(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Tab leaves the list for the next control instead of walking its cells.
+  setTabKeyNavigation(false);
+  // Rows are no sections of their own to the user; in fixed mode the view
+  // never measures one.
+  QHeaderView* rows = verticalHeader();
+  rows->setModel(new TRowSections(shown, this));
+  rows->hide();
+  rows->setHighlightSections(false);
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  FitRowHeight();
+  // Rows that leave the front as others arrive change no section, so the
+  // header does not repaint the view for them.
+  const auto repaint = [this] { viewport()->update(); };
+  connect(shown, &QAbstractItemModel::rowsInserted, this, repaint);
+  connect(shown, &QAbstractItemModel::rowsRemoved, this, repaint);
   QHeaderView* columns = header();
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  columns->setHighlightSections(false);
   columns->setSectionsClickable(false);
   columns->setSectionsMovable(false);
   columns->setStretchLastSection(true);
   for (std::size_t i = 0; i < ColumnWidths.size(); ++i) {
     columns->resizeSection(static_cast<int>(i), ColumnWidths[i]);
   }
+}
+
+void TSyslogListView::FitRowHeight() {
+  QStyleOptionViewItem line;
+  initViewItemOption(&line);
+  line.features |= QStyleOptionViewItem::HasDisplay;
+  line.text = QStringLiteral("0");
+  const int height =
+      style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), this).height();
+  QHeaderView* rows = verticalHeader();
+  // Setting the size walks every row, even when it stays.
+  if (height == rows->defaultSectionSize()) return;
+  rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), height));
+  rows->setDefaultSectionSize(height);
+}
+
+void TSyslogListView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) FitRowHeight();
+}
+
+QModelIndex TSyslogListView::moveCursor(CursorAction cursorAction,
+                                        Qt::KeyboardModifiers modifiers) {
+  if (cursorAction != MoveHome && cursorAction != MoveEnd) {
+    return QTableView::moveCursor(cursorAction, modifiers);
+  }
+  const int count = model()->rowCount();
+  if (count == 0) return {};
+  const int column = qMax(currentIndex().column(), 0);
+  return model()->index(cursorAction == MoveHome ? 0 : count - 1, column);
+}
+
+void TSyslogListView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  PaintRowFocus();
+}
+
+void TSyslogListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (previous.isValid()) UpdateRow(previous.row());
+  if (current.isValid()) UpdateRow(current.row());
+}
+
+void TSyslogListView::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  if (currentIndex().isValid()) UpdateRow(currentIndex().row());
+}
+
+void TSyslogListView::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  if (currentIndex().isValid()) UpdateRow(currentIndex().row());
+}
+
+void TSyslogListView::UpdateRow(int row) {
+  viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+}
+
+void TSyslogListView::PaintRowFocus() {
+  const QModelIndex current = currentIndex();
+  if (!hasFocus() || !current.isValid()) return;
+  const int top = rowViewportPosition(current.row());
+  const int height = rowHeight(current.row());
+  if (top + height < 0 || top > viewport()->height()) return;
+  QStyleOptionFocusRect frame;
+  frame.initFrom(this);
+  frame.state |= QStyle::State_KeyboardFocusChange;
+  const bool selected = selectionModel()->isSelected(current);
+  frame.backgroundColor = palette().color(selected ? QPalette::Highlight : QPalette::Window);
+  frame.rect = QRect(-horizontalOffset(), top, header()->length(), height);
+  QPainter painter(viewport());
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
 }
 
 void TSyslogListView::SetColoursBySeverity(bool on) {
@@ -88,7 +179,7 @@ QString TSyslogListView::InfoTip(int row) {
 
 bool TSyslogListView::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) return ShowInfoTip(event);
-  return QTreeView::viewportEvent(event);
+  return QTableView::viewportEvent(event);
 }
 
 bool TSyslogListView::ShowInfoTip(QEvent* event) {

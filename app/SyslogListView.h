@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTreeView>
+#include <QTableView>
 #include <array>
 #include <functional>
 
@@ -15,7 +15,11 @@ class TSyslogListModel;
 // 0 to 5 keep their widths; the message column fills the rest. New rows do not
 // scroll the view. Resting the pointer on a row shows its tip, wrapped to the
 // view's width. Main thread only.
-class TSyslogListView : public QTreeView {
+//
+// A table view with rows of one fixed height, not a tree view: a tree view
+// lays out all its rows again whenever rows arrive or leave, which at a
+// million rows takes longer than a frame.
+class TSyslogListView : public QTableView {
   Q_OBJECT
 
  public:
@@ -39,11 +43,28 @@ class TSyslogListView : public QTreeView {
   // tip). The handler is given the row's place in the message list.
   QString InfoTip(int row);
 
+  // The column headers.
+  QHeaderView* header() const { return horizontalHeader(); }
+  // Rows have no children, so nothing marks them.
+  bool rootIsDecorated() const { return false; }
+
  protected:
   bool viewportEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  // Home and End go to the first and last row, as in a list.
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
  private:
   void SetUp(QAbstractItemModel* shown);
+  // Every row is one line high, as the delegate paints it.
+  void FitRowHeight();
+  // The focus frame goes round the whole current row.
+  void PaintRowFocus();
+  void UpdateRow(int row);
   bool ShowInfoTip(QEvent* event);
   // The message list's row shown as `row`, or -1.
   int ListRow(int row) const;

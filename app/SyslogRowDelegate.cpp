@@ -16,6 +16,8 @@ void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   // Background, selection and focus as the style draws them, without the text.
   const QString text = OneLine(cell.text);
   cell.text.clear();
+  // The view frames the whole current row, not a cell of it.
+  cell.state &= ~QStyle::State_HasFocus;
   const bool selected = (cell.state & QStyle::State_Selected) != 0;
   std::optional<TRowColours> colours;
   if (severityColours_ && !selected) {
@@ -36,8 +38,28 @@ void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setFont(cell.font);
   painter->setPen(colours ? colours->Text : cell.palette.color(group, role));
   painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    cell.fontMetrics.elidedText(text, cell.textElideMode, area.width()));
+                    Elided(text, cell, area.width()));
   painter->restore();
+}
+
+QString TSyslogRowDelegate::Elided(const QString& text, const QStyleOptionViewItem& cell,
+                                   int width) const {
+  // Enough for the cells in sight of several repaints; a flood of new texts
+  // starts over rather than growing without end. Long texts are mostly
+  // messages, which seldom repeat.
+  constexpr qsizetype kRemembered = 4096;
+  constexpr qsizetype kLongest = 256;
+  if (text.size() > kLongest) return cell.fontMetrics.elidedText(text, cell.textElideMode, width);
+  if (cell.font != elidedFont_ || elided_.size() >= kRemembered) {
+    elided_.clear();
+    elidedFont_ = cell.font;
+  }
+  const std::pair<int, QString> key(width, text);
+  const auto known = elided_.constFind(key);
+  if (known != elided_.constEnd()) return known.value();
+  QString cut = cell.fontMetrics.elidedText(text, cell.textElideMode, width);
+  elided_.insert(key, cut);
+  return cut;
 }
 
 QSize TSyslogRowDelegate::sizeHint(const QStyleOptionViewItem& option,

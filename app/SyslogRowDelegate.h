@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
+#include <utility>
 
 // Paints a cell of the message list as one line of text, cut off with an
 // ellipsis where the column is too narrow; line breaks, tabs and other control
@@ -28,5 +31,12 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
   void SetColoursBySeverity(bool on) { severityColours_ = on; }
 
  private:
+  // `text` cut to `width` pixels with an ellipsis where it is wider. Cells of
+  // most columns repeat (hosts, severities, the second of a flood), and
+  // measuring a text costs as much as drawing it, so cuts are remembered.
+  QString Elided(const QString& text, const QStyleOptionViewItem& cell, int width) const;
+
   bool severityColours_ = true;
+  mutable QHash<std::pair<int, QString>, QString> elided_;
+  mutable QFont elidedFont_;
 };

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -28,7 +29,9 @@
 #include "MessageList.h"
 #include "PackedRows.h"
 #include "PendingRows.h"
+#include "RowFilter.h"
 #include "SharedRowTexts.h"
+#include "SyslogFilterModel.h"
 #include "SyslogListView.h"
 #include "TextFileWriter.h"
 
@@ -224,6 +227,39 @@ void BM_AppendBatchToMillionShownView(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AppendBatchToMillionShownView)->Unit(benchmark::kMillisecond);
+
+// The same through a filter in force, which lets one host of 40 through
+// (range 0) or eleven of them (range 1): rows leaving the front and rows
+// arriving that pass no longer come in equal numbers.
+void BM_AppendBatchToMillionShownFilteredView(benchmark::State& state) {
+  TSyslogListModel model;
+  TSyslogFilterModel shown(&model);
+  TSyslogListView view(&shown);
+  view.resize(738, 440);
+  view.show();
+  RealisticRows source;
+  Fill(model, source, kMillion, kMillion);
+  TFilterSettings settings;
+  settings.Text =
+      state.range(0) == 0 ? QStringLiteral("sw-access-7") : QStringLiteral("sw-access-1");
+  shown.SetFilter(std::make_shared<TRowFilter>(settings));
+  while (shown.Testing()) QCoreApplication::processEvents();
+  view.scrollToBottom();
+  QCoreApplication::processEvents();
+  TPackedRows batch;
+  for (auto _ : state) {
+    state.PauseTiming();
+    batch.Clear();
+    source.AppendTo(batch, 1000);
+    state.ResumeTiming();
+    model.AppendBatch(batch, kMillion);
+    view.scrollToBottom();
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+  }
+  state.counters["shown"] = static_cast<double>(shown.ShownCount());
+}
+BENCHMARK(BM_AppendBatchToMillionShownFilteredView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // "Meldungen löschen" (range 0) and lowering the limit to 1,000 (range 1) on
 // a million rows, with the view shown and repainted afterwards.

@@ -12,6 +12,10 @@
 // --seconds: how long each load is sent (10); --max-msg: the row limit
 // (1000); --filter: a text put in force in the filter bar before the flood,
 // so that every arriving row is tested.
+//
+// Before the flood the list holds --max-msg rows (filled as a long flood of
+// the same datagrams would have left it), and the view follows the newest
+// row, scrolled to the end, all through the flood.
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -36,9 +40,13 @@
 #include "LoopLatencyProbe.h"
 #include "MainThreadWakeUp.h"
 #include "MessageList.h"
+#include "PackedRows.h"
 #include "ProcessFigures.h"
 #include "ReferenceReceiver.h"
 #include "ServeEvents.h"
+#include "SharedRowTexts.h"
+#include "SyslogFilterModel.h"
+#include "SyslogListModel.h"
 #include "ThreadCpuClock.h"
 #include "Unit_FormSyslogServer.h"
 
@@ -113,15 +121,53 @@ void ServeUntilCaughtUp(const std::function<std::uint64_t()>& count, std::uint64
       600s);
 }
 
+// Fills the window's list to its limit with rows like the sender's, or as far
+// as the list's memory bound lets it grow when that comes first (limit -1).
+void FillList(TForm_SyslogServer& window) {
+  TSyslogListModel& model = *window.Messages->Model();
+  const std::uint32_t limit = window.Messages->MaxMsg();
+  const std::size_t bound = window.Messages->MemoryBound();
+  TRowTexts texts;
+  texts.Texts = {"16.12.2026 10:00:00", "127.0.0.1", "loadhost", "134", "", "", ""};
+  texts.Shared[4] = SharedFacilityText(sfLocalUseZero);
+  texts.Shared[5] = SharedSeverityText(slInformational);
+  texts.Texts[4] = SharedText(texts.Shared[4]);
+  texts.Texts[5] = SharedText(texts.Shared[5]);
+  TPackedRows batch;
+  std::string message;
+  for (std::uint32_t id = 0; model.RowCount() < limit && model.MemoryBytes() < bound;) {
+    batch.Clear();
+    for (int i = 0; i < 10000 && id < limit; ++i, ++id) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%010u", id);
+      message = std::string("bench[4711]: message ") + digits + " " + std::string(58, 'x');
+      texts.Texts[6] = message;
+      batch.Append(texts);
+    }
+    model.AppendBatch(batch, limit);
+  }
+}
+
+// Puts `text` in force in the filter bar and waits until every held row is tested.
+void FilterBy(TForm_SyslogServer& window, const std::string& text) {
+  window.Action_Filter->trigger();
+  window.FilterBar->SearchField->setText(QString::fromStdString(text));
+  const TSyslogFilterModel& shown = *window.ShownMessages;
+  if (!ServeUntil([&] { return shown.Filtering() && !shown.Testing(); }, 120s)) {
+    std::fprintf(stderr, "the filter did not come into force\n");
+    std::exit(1);
+  }
+}
+
 WindowOutcome RunWindow(const Load& load, const Options& options) {
   const int seconds = options.seconds;
   TForm_SyslogServer window(0);
   window.show();
   window.Messages->SetMaxMsg(options.maxMsg);
-  if (!options.filter.empty()) {
-    window.Action_Filter->trigger();
-    window.FilterBar->SearchField->setText(QString::fromStdString(options.filter));
-  }
+  FillList(window);
+  if (!options.filter.empty()) FilterBy(window, options.filter);
+  // Follows the newest row as a user would: "Neuesten Meldungen folgen".
+  window.Action_Follow->setChecked(true);
   TIdSyslogServer& server = *window.IdSyslogServer;
   ThreadCpuClock listenerClock;
   server.SetActive(false);
@@ -255,7 +301,8 @@ int main(int argc, char** argv) {
     const BareOutcome bare = RunBare(load, seconds, ReferenceReceiver::Form::kOnePerWakeUp);
     const BareOutcome mmsg = RunBare(load, seconds, ReferenceReceiver::Form::kBatched);
     std::printf(
-        "load=%s for %d s: window sent %llu, socket %llu, counted %llu, shown %zu; "
+        "load=%s max-msg=%u filter=\"%s\" for %d s: window sent %llu, socket %llu, counted %llu, "
+        "shown %zu; "
         "event loop late p50 %.2f / p99 %.2f / max %.2f ms over %zu ticks, %llu drains, main "
         "thread busy "
         "%.0f%% (waiting for a CPU %.0f%%); "
@@ -263,11 +310,12 @@ int main(int argc, char** argv) {
         "listener %.0f ns/datagram, process %.0f ns/datagram, bare receiver %.0f ns/datagram "
         "(sent %llu received %llu), recvmmsg receiver %.0f ns/datagram (sent %llu received "
         "%llu); receive buffer %d bytes\n",
-        load.name, seconds, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
-        ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs, ours.latency.ticks,
-        Ull(ours.drains), ours.mainBusyPct, ours.mainWaitPct, ours.peakMb, ours.cpuNsPerDatagram,
-        ours.processNsPerDatagram, bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received),
-        mmsg.cpuNsPerDatagram, Ull(mmsg.sent), Ull(mmsg.received), ours.rcvbufBytes);
+        load.name, options.maxMsg, options.filter.c_str(), seconds, Ull(ours.sent),
+        Ull(ours.socket), Ull(ours.counted), ours.shown, ours.latency.p50Ms, ours.latency.p99Ms,
+        ours.latency.maxMs, ours.latency.ticks, Ull(ours.drains), ours.mainBusyPct,
+        ours.mainWaitPct, ours.peakMb, ours.cpuNsPerDatagram, ours.processNsPerDatagram,
+        bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received), mmsg.cpuNsPerDatagram,
+        Ull(mmsg.sent), Ull(mmsg.received), ours.rcvbufBytes);
     std::fflush(stdout);
     char line[448];
     std::snprintf(line, sizeof line,

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolTip>
 #include <algorithm>
 #include <deque>
@@ -208,4 +209,56 @@ TEST_F(SyslogListViewTest, PaintsRowsWithAnyBytesOnOneLineEach) {
   const int lastRowBottom = view.visualRect(model.index(1, 6)).bottom();
   EXPECT_TRUE(
       InkBounds(picture, QRect(0, lastRowBottom + 1, picture.width(), picture.height())).isEmpty());
+}
+
+TEST_F(SyslogListViewTest, HomeAndEndGoToTheFirstAndLastRow) {
+  for (int i = 0; i < 200; ++i) Append(std::to_string(i));
+  LaidOut();
+  view.setFocus();
+  view.setCurrentIndex(model.index(100, 3));
+  QTest::keyClick(&view, Qt::Key_End);
+  EXPECT_EQ(view.currentIndex().row(), 199);
+  EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(view.currentIndex())));
+  QTest::keyClick(&view, Qt::Key_Home);
+  EXPECT_EQ(view.currentIndex().row(), 0);
+  EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+}
+
+TEST_F(SyslogListViewTest, RowsLeavingWithoutArrivalsShortenTheView) {
+  for (int i = 0; i < 200; ++i) Append(std::to_string(i));
+  LaidOut();
+  model.TrimList(150);  // 50 rows leave the front, none arrive
+  const QModelIndex last = model.index(149, 6);
+  EXPECT_TRUE(WaitFor([&] {
+    view.scrollToBottom();
+    const QRect shown = view.visualRect(last);
+    // The last row is the lowest one shown, with nothing below it.
+    return view.viewport()->rect().contains(shown) &&
+           !view.indexAt(QPoint(5, shown.bottom() + shown.height())).isValid() &&
+           shown.bottom() + shown.height() > view.viewport()->height();
+  }));
+  EXPECT_EQ(model.data(last).toString(), QStringLiteral("199"));
+}
+
+TEST_F(SyslogListViewTest, CellsCutAfterAWidthOrFontChangeLikeAFreshView) {
+  Append("message", "a caption much wider than its column");
+  LaidOut();
+  view.viewport()->grab();  // cells cut at the first width and font
+  const auto firstCell = [](TSyslogListView& shown) {
+    return shown.viewport()->grab(shown.visualRect(shown.model()->index(0, 0))).toImage();
+  };
+  QFont larger = view.font();
+  larger.setPointSize(larger.pointSize() + 3);
+  for (const bool fontToo : {false, true}) {
+    SCOPED_TRACE(fontToo);
+    view.header()->resizeSection(0, 70);
+    if (fontToo) view.setFont(larger);
+    TSyslogListView fresh(&model);
+    fresh.resize(view.size());
+    fresh.setFont(view.font());
+    fresh.show();
+    fresh.header()->resizeSection(0, 70);
+    ASSERT_TRUE(WaitFor([&] { return fresh.indexAt(QPoint(5, 5)).isValid(); }));
+    EXPECT_EQ(firstCell(view), firstCell(fresh));
+  }
 }
