@@ -2,8 +2,8 @@
 # Makes doc/screenshot.png, the picture of the window that the README and the
 # AppStream metadata show: builds the program, starts it on a virtual X
 # display receiving on port 514, sends it a few typical messages with logger
-# and captures the window. The copy it runs gets the capability to bind port
-# 514 (as the package does), so it runs as the calling user.
+# and captures the window. As in the package, only the bind helper's copy gets
+# the capability to bind port 514, so the window runs as the calling user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,12 +22,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+helper=$root/build/screenshot/bind-helper-with-capability
 cmake -S . -B build/screenshot -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSYSLOG_BUILD_TESTS=OFF -DSYSLOG_BUILD_BENCH=OFF
-cmake --build build/screenshot -j "$(nproc)" --target SyslogServer
+  -DSYSLOG_BUILD_TESTS=OFF -DSYSLOG_BUILD_BENCH=OFF -DSYSLOG_BIND_HELPER="$helper"
+cmake --build build/screenshot -j "$(nproc)" --target SyslogServer bind_helper
 program=$root/build/screenshot/venkaro-syslog-server
 cp build/screenshot/app/SyslogServer "$program"
-"${as_root[@]}" setcap cap_net_bind_service=+ep "$program"
+cp build/screenshot/bindhelper/bind-helper "$helper"
+"${as_root[@]}" setcap cap_net_bind_service=+ep "$helper"
 
 if [ -n "$(ss -Huan 'sport = :514')" ]; then
   echo "UDP port 514 is taken by another program; stop it first:" >&2
@@ -39,7 +41,7 @@ output=$root/doc/screenshot.png
 caption="Venkaro's Simple Syslog Client"
 # The program starts with the German regional settings, as its users have them.
 # shellcheck disable=SC2016 # the inner script expands its own arguments
-LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 xvfb-run -a -s "-screen 0 1200x420x24 -nolisten tcp" \
+QT_QPA_PLATFORM=xcb LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 xvfb-run -a -s "-screen 0 1200x420x24 -nolisten tcp" \
   bash -c '
     set -euo pipefail
     # Qt itself reads -geometry (for the first window); the program reads nothing.
