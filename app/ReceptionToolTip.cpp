@@ -16,6 +16,9 @@ struct LossSums {
   std::uint64_t tooLong = 0;
   std::uint64_t handlingFailed = 0;
   std::uint64_t receiveFailed = 0;
+  std::uint64_t discardedOnStop = 0;
+
+  std::uint64_t Lost() const { return systemDropped + tooLong + handlingFailed + discardedOnStop; }
 };
 
 LossSums SumLosses(const TIdSocketHandles& bindings) {
@@ -26,6 +29,7 @@ LossSums SumLosses(const TIdSocketHandles& bindings) {
     sums.tooLong += losses.TooLong();
     sums.handlingFailed += losses.HandlingFailed();
     sums.receiveFailed += losses.ReceiveFailed();
+    sums.discardedOnStop += losses.DiscardedOnStop();
   }
   return sums;
 }
@@ -52,13 +56,16 @@ QStringList BufferLines(const TIdSocketHandles& bindings) {
 QStringList LossLines(const TIdUDPServer& server, const QString& listLine) {
   const LossSums sums = SumLosses(server.Bindings());
   QStringList lines;
-  lines << QStringLiteral("Verlorene Datagramme: %1")
-               .arg(Number(sums.systemDropped + sums.tooLong + sums.handlingFailed));
+  lines << QStringLiteral("Verlorene Datagramme: %1").arg(Number(sums.Lost()));
   lines << QStringLiteral("Vom System verworfen (meist Puffer voll): %1")
                .arg(Number(sums.systemDropped));
   lines << QStringLiteral("Zu lang (über %1 Byte): %2")
                .arg(Number(static_cast<std::uint64_t>(server.BufferSize())), Number(sums.tooLong));
   lines << QStringLiteral("Verarbeitung fehlgeschlagen: %1").arg(Number(sums.handlingFailed));
+  // Rare (a switch-off in the middle of a batch), so named only once it happened.
+  if (sums.discardedOnStop > 0) {
+    lines << QStringLiteral("Beim Ausschalten verworfen: %1").arg(Number(sums.discardedOnStop));
+  }
   if (!listLine.isEmpty()) lines << listLine;
   // Calls, not datagrams: a failed call loses an unknown number, mostly none.
   lines << QStringLiteral("Fehlgeschlagene Empfangsaufrufe: %1").arg(Number(sums.receiveFailed));

@@ -7,3 +7,9 @@ target_compile_options(project_warnings INTERFACE
 if(SYSLOG_WERROR)
   target_compile_options(project_warnings INTERFACE -Werror)
 endif()
+# g++ 12 at -O3 reports overlaps inside std::string's own copies that cannot
+# happen (a known false alarm of that version); other versions keep the check.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(project_warnings INTERFACE -Wno-restrict)
+endif()

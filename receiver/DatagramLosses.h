@@ -18,7 +18,11 @@ class TDatagramLosses {
   // Receive calls that failed; a failed call loses an unknown number of
   // datagrams, mostly none, so it is not in Total.
   std::uint64_t ReceiveFailed() const { return receiveFailed_.load(std::memory_order_relaxed); }
-  std::uint64_t Total() const { return SystemDropped() + TooLong() + HandlingFailed(); }
+  // Received in a batch that switching off cut short, so never handed over.
+  std::uint64_t DiscardedOnStop() const { return discardedOnStop_.load(std::memory_order_relaxed); }
+  std::uint64_t Total() const {
+    return SystemDropped() + TooLong() + HandlingFailed() + DiscardedOnStop();
+  }
 
   // Listener thread. `cumulative` is the socket's own drop counter as the
   // system reports it; the growth since the last report is counted. The
@@ -27,6 +31,7 @@ class TDatagramLosses {
   void AddTooLong() { Increment(tooLong_, 1); }
   void AddHandlingFailed() { Increment(handlingFailed_, 1); }
   void AddReceiveFailed() { Increment(receiveFailed_, 1); }
+  void AddDiscardedOnStop(std::uint64_t count) { Increment(discardedOnStop_, count); }
 
   // A new socket starts its drop counter at 0. Only while no listener runs.
   void NewSocket() { systemDropMark_ = 0; }
@@ -41,5 +46,6 @@ class TDatagramLosses {
   std::atomic<std::uint64_t> tooLong_{0};
   std::atomic<std::uint64_t> handlingFailed_{0};
   std::atomic<std::uint64_t> receiveFailed_{0};
+  std::atomic<std::uint64_t> discardedOnStop_{0};
   std::uint32_t systemDropMark_ = 0;
 };

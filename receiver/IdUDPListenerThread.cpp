@@ -116,7 +116,17 @@ bool TIdUDPListenerThread::HandOverAll(TIdSocketHandle& binding, std::size_t cou
   while (handed < count && !StopRequested() && HandOver(binding, handed)) ++handed;
   // Also after a cut-short batch, so that nothing stays gathered behind it.
   if (handed > 0) DeliverBatchEnd(binding);
+  if (handed < count && StopRequested()) CountDiscardedOnStop(binding, handed, count);
   return handed == count;
+}
+
+void TIdUDPListenerThread::CountDiscardedOnStop(TIdSocketHandle& binding, std::size_t first,
+                                                std::size_t count) {
+  std::uint64_t discarded = 0;
+  for (std::size_t i = first; i < count; ++i) {
+    if (batch_.HasSender(i)) ++discarded;
+  }
+  binding.Losses().AddDiscardedOnStop(discarded);
 }
 
 void TIdUDPListenerThread::DeliverBatchEnd(TIdSocketHandle& binding) {

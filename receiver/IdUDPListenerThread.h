@@ -67,6 +67,9 @@ class TIdUDPListenerThread {
   // False when a stop or a shut-down socket cut them short.
   bool HandOverAll(TIdSocketHandle& binding, std::size_t count);
   void DeliverBatchEnd(TIdSocketHandle& binding);
+  // The datagrams among [first, count) of the batch that a stop kept from
+  // being handed over: received all the same, so counted as lost.
+  void CountDiscardedOnStop(TIdSocketHandle& binding, std::size_t first, std::size_t count);
   // False when the socket turned out to be shut down.
   bool HandOver(TIdSocketHandle& binding, std::size_t index);
 

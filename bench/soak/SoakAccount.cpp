@@ -17,7 +17,8 @@ std::string SoakAccount::Fields() const {
 }
 
 void TakeProgramLosses(const TIdUDPServer& server, SoakAccount& account) {
-  account.systemDropped = account.tooLong = account.handlingFailed = account.receiveFailed = 0;
+  account.systemDropped = account.tooLong = account.handlingFailed = account.receiveFailed =
+      account.discardedOnStop = 0;
   const TIdSocketHandles& bindings = server.Bindings();
   for (std::size_t i = 0; i < bindings.Count(); ++i) {
     const TDatagramLosses& losses = bindings.Items(i).Losses();
@@ -25,5 +26,6 @@ void TakeProgramLosses(const TIdUDPServer& server, SoakAccount& account) {
     account.tooLong += losses.TooLong();
     account.handlingFailed += losses.HandlingFailed();
     account.receiveFailed += losses.ReceiveFailed();
+    account.discardedOnStop += losses.DiscardedOnStop();
   }
 }

@@ -16,10 +16,11 @@ struct SoakAccount {
   std::uint64_t systemDropped = 0;
   std::uint64_t tooLong = 0;
   std::uint64_t handlingFailed = 0;
-  std::uint64_t receiveFailed = 0;  // calls, not datagrams: in no sum
+  std::uint64_t receiveFailed = 0;    // calls, not datagrams: in no sum
+  std::uint64_t discardedOnStop = 0;  // only when switched off, which the soak never does
 
   // What the program counts as lost, as its tooltip's "Verlorene Datagramme".
-  std::uint64_t Lost() const { return systemDropped + tooLong + handlingFailed; }
+  std::uint64_t Lost() const { return systemDropped + tooLong + handlingFailed + discardedOnStop; }
   // Zero when every datagram sent is either counted or counted as lost.
   std::int64_t Unaccounted() const {
     return static_cast<std::int64_t>(sent) - static_cast<std::int64_t>(counted) -

@@ -43,6 +43,18 @@ TEST(ReceptionLossTextTest, NamesEachCauseTheTotalAndTheGrantedBuffer) {
   server.SetActive(false);
 }
 
+TEST(ReceptionLossTextTest, DatagramsASwitchOffCutShortGetALineOfTheirOwnOnceThereAreAny) {
+  TIdUDPServer server(nullptr);
+  server.Bindings().Add().Losses().AddDiscardedOnStop(3);
+  EXPECT_EQ(ReceptionLossText(server),
+            QStringLiteral("Verlorene Datagramme: 3\n"
+                           "Vom System verworfen (meist Puffer voll): 0\n"
+                           "Zu lang (über 8.192 Byte): 0\n"
+                           "Verarbeitung fehlgeschlagen: 0\n"
+                           "Beim Ausschalten verworfen: 3\n"
+                           "Fehlgeschlagene Empfangsaufrufe: 0"));
+}
+
 using ReceptionToolTipTest = WindowTest;
 
 TEST_F(ReceptionToolTipTest, ReceivedPanelShowsCurrentLossesWhenItsTooltipIsAskedFor) {

@@ -70,13 +70,17 @@ struct BindingLosses {
   std::uint64_t tooLong = 0;
   std::uint64_t handlingFailed = 0;
   std::uint64_t receiveFailed = 0;  // calls, not datagrams
+  std::uint64_t discardedOnStop = 0;
 
-  std::uint64_t Datagrams() const { return systemDropped + tooLong + handlingFailed; }
+  std::uint64_t Datagrams() const {
+    return systemDropped + tooLong + handlingFailed + discardedOnStop;
+  }
   BindingLosses& operator+=(const BindingLosses& other) {
     systemDropped += other.systemDropped;
     tooLong += other.tooLong;
     handlingFailed += other.handlingFailed;
     receiveFailed += other.receiveFailed;
+    discardedOnStop += other.discardedOnStop;
     return *this;
   }
 };
@@ -84,7 +88,8 @@ struct BindingLosses {
 std::ostream& operator<<(std::ostream& out, const BindingLosses& losses) {
   return out << "system_dropped=" << losses.systemDropped << " too_long=" << losses.tooLong
              << " handling_failed=" << losses.handlingFailed
-             << " receive_failed=" << losses.receiveFailed;
+             << " receive_failed=" << losses.receiveFailed
+             << " discarded_on_stop=" << losses.discardedOnStop;
 }
 
 // The number at the end of the tooltip line that starts with `caption`, in
@@ -335,6 +340,9 @@ class ChaosTest : public WindowTest {
     losses.tooLong = number("Zu lang");
     losses.handlingFailed = number("Verarbeitung fehlgeschlagen");
     losses.receiveFailed = number("Fehlgeschlagene Empfangsaufrufe");
+    // Named only once a switch-off cut a batch short.
+    losses.discardedOnStop = static_cast<std::uint64_t>(
+        std::max(ToolTipNumber(lines, QStringLiteral("Beim Ausschalten verworfen")), 0LL));
     EXPECT_EQ(number("Verlorene Datagramme"), losses.Datagrams());
     // The row ceiling keeps the list far below the memory bound.
     EXPECT_EQ(number("Wegen Speichergrenze entfernt"), 0u);

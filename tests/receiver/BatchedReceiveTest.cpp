@@ -95,6 +95,26 @@ TEST_F(BatchedReceiveTest, SwitchingOffDuringABatchDeliversNothingMore) {
   EXPECT_FALSE(server.Active());
 }
 
+// What the stop kept from being handed over was received all the same: it
+// is counted as lost, so that received = delivered + lost still holds.
+TEST_F(BatchedReceiveTest, DatagramsAStopCutOffAreCountedAsLost) {
+  sender.Send(Port(), "first");
+  ASSERT_TRUE(holds[0].inHand.WaitFor());
+  constexpr int kQueued = 10;
+  for (int i = 0; i < kQueued; ++i) sender.Send(Port(), std::to_string(i));
+  holds[0].release.Set();
+  ASSERT_TRUE(holds[1].inHand.WaitFor());
+  auto off = std::async(std::launch::async, [this] { server.SetActive(false); });
+  ASSERT_TRUE(WaitUntil([this] { return !server.Bindings().Items(0).SocketOpen(); }));
+  holds[1].release.Set();
+  ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
+  const TDatagramLosses& losses = server.Bindings().Items(0).Losses();
+  // The ten queued ones came in one batch (fewer than its slots); one was handed over.
+  EXPECT_EQ(log.Snapshot().size(), 2u);
+  EXPECT_EQ(losses.DiscardedOnStop(), static_cast<std::uint64_t>(kQueued - 1));
+  EXPECT_EQ(losses.Total(), static_cast<std::uint64_t>(kQueued - 1));
+}
+
 // Two bindings, one with a backlog of many batches: the other's datagram,
 // sent after the backlog, still comes within the first pass that sees it,
 // not after the whole backlog.
