@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "CellLine.h"
+#include "ElidedText.h"
 #include "SeverityColours.h"
 #include "SyslogFilterModel.h"
 
@@ -49,7 +50,7 @@ void TSyslogRowDelegate::DrawCut(QPainter* painter, const QRect& area, const QSt
   constexpr qsizetype kLongest = 256;
   if (text.size() > kLongest) {
     painter->drawText(area, kFlags,
-                      cell.fontMetrics.elidedText(text, cell.textElideMode, area.width()));
+                      ElidedText(cell.fontMetrics, text, cell.textElideMode, area.width()));
     return;
   }
   const TCutLine& cut = CutLine(painter, text, cell, area.width());
@@ -80,7 +81,7 @@ const TSyslogRowDelegate::TCutLine& TSyslogRowDelegate::CutLine(const QPainter* 
   const auto known = cuts_.constFind(key);
   if (known != cuts_.constEnd()) return known.value();
   TCutLine cut;
-  cut.Cut = cell.fontMetrics.elidedText(text, cell.textElideMode, width);
+  cut.Cut = ElidedText(cell.fontMetrics, text, cell.textElideMode, width);
   if (!TCellLine::NeedsDrawText(cut.Cut, font, direction)) {
     cut.Line = std::make_shared<const TCellLine>(cut.Cut, font, direction);
   }
