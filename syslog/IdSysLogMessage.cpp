@@ -209,11 +209,12 @@ bool TIdSysLogMessage::ParseRfc5424(std::size_t cursor) {
 void TIdSysLogMessage::ParsePri(std::size_t& cursor) {
   const std::size_t start = cursor;
   int value = 0;
+  // A section that reads holds at most 191: applied without SetPri's checks.
   if (ReadPriSection(datagramText_, cursor, value)) {
-    SetPri(value);
+    ApplyPri(static_cast<TIdSyslogPRI>(value));
   } else {
     // The HEADER is then sought from the start, the broken PRI section included.
-    SetPri(kDefaultPri);
+    ApplyPri(kDefaultPri);
     cursor = start;
   }
 }
