@@ -72,11 +72,13 @@ void TIdSysLogMessage::ReadDatagram(TStream& data, std::int64_t size,
   const auto count =
       static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kMaxRfc5424DatagramLength));
   senderAddress_ = senderAddress;
-  // Read aside first: a stream that fails leaves DatagramText as it was.
-  readBuffer_.reserve(static_cast<std::size_t>(kMaxRfc5424DatagramLength));
-  readBuffer_.resize(count);
+  // Read aside first: a stream that fails leaves DatagramText as it was. The
+  // buffer keeps its full size, so that no datagram pays for filling it.
+  constexpr auto kBufferSize = static_cast<std::size_t>(kMaxRfc5424DatagramLength);
+  if (readBuffer_.size() < kBufferSize) readBuffer_.resize(kBufferSize);
+  if (datagramText_.capacity() < kBufferSize) datagramText_.reserve(kBufferSize);
   data.ReadBuffer(readBuffer_.data(), count);
-  datagramText_.swap(readBuffer_);
+  datagramText_.assign(readBuffer_.data(), count);
   ParseDatagram(static_cast<std::size_t>(kMaxDatagramLength));
 }
 
@@ -96,7 +98,8 @@ void TIdSysLogMessage::Reset() {
   ClearRfc5424Fields();
   // Parsing writes at most a whole datagram into either; an RFC 5424 text
   // adds its APP-NAME and PROCID (at most 176 bytes) and ": " to its MSG.
-  hostname_.reserve(static_cast<std::size_t>(kMaxDatagramLength));
+  constexpr auto kMaxHostname = static_cast<std::size_t>(kMaxDatagramLength);
+  if (hostname_.capacity() < kMaxHostname) hostname_.reserve(kMaxHostname);
   msg_.ReserveText(static_cast<std::size_t>(kMaxRfc5424DatagramLength) + 256);
 }
 

@@ -29,7 +29,9 @@ class TIdSysLogMsgPart : public TPersistent {
   // The same as SetText with an empty text, inline.
   void ClearText() { text_.clear(); }
   // Room for a text of `capacity` bytes, so that SetText need not allocate.
-  void ReserveText(std::size_t capacity) { text_.reserve(capacity); }
+  void ReserveText(std::size_t capacity) {
+    if (text_.capacity() < capacity) text_.reserve(capacity);
+  }
 
   // The text before the first ":" (cut before "["), when that colon is not the
   // first character; otherwise empty.
