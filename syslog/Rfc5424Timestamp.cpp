@@ -93,9 +93,15 @@ bool ReadDateAndTime(const char* s, Rfc5424Time& time) {
   return true;
 }
 
+// Every month has 28 days: only the last days of a month need the calendar.
+bool DateExists(int year, int month, int day) {
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  return day <= 28 || day <= DaysInMonth(year, month);
+}
+
 bool DateAndTimeExist(const Rfc5424Time& time) {
-  return time.year >= 1 && time.day >= 1 && time.day <= DaysInMonth(time.year, time.month) &&
-         time.hour <= 23 && time.minute <= 59 && time.second <= 59;
+  return DateExists(time.year, time.month, time.day) && time.hour <= 23 && time.minute <= 59 &&
+         time.second <= 59;
 }
 
 // The number of digits from `first` on, counted to at most 8: a fraction has
@@ -150,6 +156,8 @@ bool ReadOffset(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
 }
 
 std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
+  // Instants since 1970 need no correction.
+  if (value >= 0) return value / divisor;
   const std::int64_t quotient = value / divisor;
   return quotient * divisor > value ? quotient - 1 : quotient;
 }
