@@ -198,14 +198,8 @@ bool TIdSysLogMessage::ParseRfc5424(std::size_t cursor) {
     return true;
   }
   // A text forwarded from RFC 3164 keeps the space that followed its tag.
-  const std::string_view gap = header.msg.starts_with(' ') || header.msg.empty()
-                                   ? std::string_view()
-                                   : std::string_view(" ", 1);
-  if (IsNil(header.procId)) {
-    msg_.SetText({header.appName, ":", gap, header.msg});
-  } else {
-    msg_.SetText({header.appName, "[", header.procId, "]:", gap, header.msg});
-  }
+  msg_.SetTaggedText(header.appName, IsNil(header.procId) ? std::string_view() : header.procId,
+                     header.msg);
   return true;
 }
 
