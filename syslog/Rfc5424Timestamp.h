@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "DateTime.h"
@@ -15,8 +16,9 @@ struct Rfc5424Time {
   int hour = 0;
   int minute = 0;
   int second = 0;
-  int millisecond = 0;    // the first three fraction digits; the rest is dropped
-  int offsetMinutes = 0;  // east of UTC
+  int millisecond = 0;       // the first three fraction digits; the rest is dropped
+  int offsetMinutes = 0;     // east of UTC
+  std::int64_t unixDay = 0;  // the date as days since 1970-01-01
 };
 
 // Reads the time stamp that starts at `cursor` and moves the cursor past it.
