@@ -166,11 +166,11 @@ void TIdSysLogMessage::Assign(const TPersistent& source) {
 void TIdSysLogMessage::Parse() { ParseDatagram(std::string::npos); }
 
 void TIdSysLogMessage::ParseDatagram(std::size_t rfc3164Limit) {
-  ClearRfc5424Fields();
   std::size_t cursor = 0;
   ParsePri(cursor);
-  // Only a valid PRI moves the cursor.
+  // Only a valid PRI moves the cursor. An RFC 5424 header sets all its fields.
   if (cursor > 0 && ParseRfc5424(cursor)) return;
+  ClearRfc5424Fields();
   if (datagramText_.size() > rfc3164Limit) datagramText_.resize(rfc3164Limit);
   ParseHeader(cursor);
   ParseMsg(cursor);

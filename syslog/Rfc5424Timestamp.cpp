@@ -102,7 +102,10 @@ bool ReadDate(const char* s, Rfc5424Time& time) {
 struct KnownDate {
   std::uint64_t firstBytes = 0;
   std::uint16_t dayBytes = 0;
-  Rfc5424Time date;  // year, month, day and unixDay; year 0 while none is known
+  int year = 0;  // 0 while none is known
+  int month = 0;
+  int day = 0;
+  std::int64_t unixDay = 0;
 };
 
 bool ReadKnownOrNewDate(const char* s, Rfc5424Time& time) {
@@ -110,15 +113,15 @@ bool ReadKnownOrNewDate(const char* s, Rfc5424Time& time) {
   const std::uint64_t firstBytes = WordAt(s);
   std::uint16_t dayBytes = 0;
   std::memcpy(&dayBytes, s + 8, sizeof dayBytes);
-  if (known.date.year == 0 || firstBytes != known.firstBytes || dayBytes != known.dayBytes) {
+  if (known.year == 0 || firstBytes != known.firstBytes || dayBytes != known.dayBytes) {
     if (!ReadDate(s, time)) return false;
-    known = {firstBytes, dayBytes, time};
+    known = {firstBytes, dayBytes, time.year, time.month, time.day, time.unixDay};
     return true;
   }
-  time.year = known.date.year;
-  time.month = known.date.month;
-  time.day = known.date.day;
-  time.unixDay = known.date.unixDay;
+  time.year = known.year;
+  time.month = known.month;
+  time.day = known.day;
+  time.unixDay = known.unixDay;
   return true;
 }
 
