@@ -217,11 +217,12 @@ std::int64_t LocalOffsetSeconds(std::int64_t utc) {
 
 }  // namespace
 
-bool ReadRfc5424Time(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
-  if (cursor > text.size() || text.size() - cursor < kDateTimeLength) return false;
-  if (!ReadDateAndTime(text.data() + cursor, time)) return false;
-  cursor += kDateTimeLength;
-  return ReadFraction(text, cursor, time) && ReadOffset(text, cursor, time);
+std::size_t Rfc5424TimeEnd(std::string_view text, std::size_t start, Rfc5424Time& time) {
+  if (start > text.size() || text.size() - start < kDateTimeLength) return kNoRfc5424Time;
+  if (!ReadDateAndTime(text.data() + start, time)) return kNoRfc5424Time;
+  std::size_t cursor = start + kDateTimeLength;
+  if (!ReadFraction(text, cursor, time) || !ReadOffset(text, cursor, time)) return kNoRfc5424Time;
+  return cursor;
 }
 
 TDateTime LocalDateTimeOf(const Rfc5424Time& time) {
