@@ -72,13 +72,14 @@ void TIdSysLogMessage::ReadDatagram(TStream& data, std::int64_t size,
   const auto count =
       static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kMaxRfc5424DatagramLength));
   senderAddress_ = senderAddress;
-  // Read aside first: a stream that fails leaves DatagramText as it was. The
-  // buffer keeps its full size, so that no datagram pays for filling it.
+  // Read aside first: a stream that fails leaves DatagramText as it was.
+  // Swapped rather than copied: an inline copy of the bytes measured slower
+  // than filling the buffer and swapping, though it ran fewer instructions.
   constexpr auto kBufferSize = static_cast<std::size_t>(kMaxRfc5424DatagramLength);
-  if (readBuffer_.size() < kBufferSize) readBuffer_.resize(kBufferSize);
-  if (datagramText_.capacity() < kBufferSize) datagramText_.reserve(kBufferSize);
+  if (readBuffer_.capacity() < kBufferSize) readBuffer_.reserve(kBufferSize);
+  readBuffer_.resize(count);
   data.ReadBuffer(readBuffer_.data(), count);
-  datagramText_.assign(readBuffer_.data(), count);
+  datagramText_.swap(readBuffer_);
   ParseDatagram(static_cast<std::size_t>(kMaxDatagramLength));
 }
 
