@@ -16,6 +16,11 @@ TListFilterControl::TListFilterControl(TFilterBar* bar, TSyslogFilterModel* mode
     Apply();
     view_->setFocus(Qt::OtherFocusReason);
   });
+  // A reset (the limit lowered far) drops the view's selection; the row is
+  // selected again if it stays.
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    if (RememberSelection()) restorePending_ = true;
+  });
   connect(model_, &TSyslogFilterModel::CountsChanged, this, [this] {
     RestoreSelection();
     ShowCounts();
@@ -43,7 +48,7 @@ void TListFilterControl::Apply() {
   ShowCounts();
 }
 
-void TListFilterControl::RememberSelection() {
+bool TListFilterControl::RememberSelection() {
   const QModelIndex current = view_->selectionModel()->currentIndex();
   const bool selected = current.isValid() && view_->selectionModel()->isRowSelected(current.row());
   if (selected) {
@@ -51,6 +56,7 @@ void TListFilterControl::RememberSelection() {
   }
   // Otherwise the row remembered before stays: the last change may have
   // hidden it, and this one may show it again.
+  return selected;
 }
 
 void TListFilterControl::RestoreSelection() {

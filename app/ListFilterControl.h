@@ -26,7 +26,8 @@ class TListFilterControl : public QObject {
   void Apply();
 
  private:
-  void RememberSelection();
+  // Whether a row is selected now.
+  bool RememberSelection();
   void RestoreSelection();
   void ShowCounts();
 

@@ -74,7 +74,9 @@ void TMessageList::Appended(std::uint32_t count, TDateTime lastReceived) {
 
 void TMessageList::HoldDrains(bool hold) {
   drainsHeld_ = hold;
-  if (!hold) DrainPending();
+  // What came meanwhile is drained on the next turn of the event loop, not
+  // here: the caller may be a destructor, which must not fail.
+  if (!hold) drainLater_.start(0);
 }
 
 void TMessageList::KeepToMemoryBound() { memoryTrimmed_ += model_.TrimToMemory(memoryBound_); }

@@ -8,31 +8,9 @@
 #include <utility>
 
 #include "IdUDPServer.h"
+#include "LossCounts.h"
 
 namespace {
-
-struct LossSums {
-  std::uint64_t systemDropped = 0;
-  std::uint64_t tooLong = 0;
-  std::uint64_t handlingFailed = 0;
-  std::uint64_t receiveFailed = 0;
-  std::uint64_t discardedOnStop = 0;
-
-  std::uint64_t Lost() const { return systemDropped + tooLong + handlingFailed + discardedOnStop; }
-};
-
-LossSums SumLosses(const TIdSocketHandles& bindings) {
-  LossSums sums;
-  for (std::size_t i = 0; i < bindings.Count(); ++i) {
-    const TDatagramLosses& losses = bindings.Items(i).Losses();
-    sums.systemDropped += losses.SystemDropped();
-    sums.tooLong += losses.TooLong();
-    sums.handlingFailed += losses.HandlingFailed();
-    sums.receiveFailed += losses.ReceiveFailed();
-    sums.discardedOnStop += losses.DiscardedOnStop();
-  }
-  return sums;
-}
 
 QString Number(std::uint64_t value) {
   return QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qulonglong>(value));
@@ -54,7 +32,7 @@ QStringList BufferLines(const TIdSocketHandles& bindings) {
 
 // The loss lines, then `listLine` unless empty, then the buffer lines.
 QStringList LossLines(const TIdUDPServer& server, const QString& listLine) {
-  const LossSums sums = SumLosses(server.Bindings());
+  const TLossCounts sums = SumLosses(server.Bindings());
   QStringList lines;
   lines << QStringLiteral("Verlorene Datagramme: %1").arg(Number(sums.Lost()));
   lines << QStringLiteral("Vom System verworfen (meist Puffer voll): %1")

@@ -36,7 +36,7 @@ TSyslogFilterModel::TSyslogFilterModel(TSyslogListModel* rows, QObject* parent)
           &TSyslogFilterModel::RowsAboutToBeInserted);
   connect(rows_, &QAbstractItemModel::rowsInserted, this, &TSyslogFilterModel::RowsInserted);
   connect(rows_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-    if (!resetting_) BeginReset();
+    if (!resetting_) BeginReset(true);
   });
   connect(rows_, &QAbstractItemModel::modelReset, this, &TSyslogFilterModel::EndReset);
   connect(rows_, &QAbstractItemModel::dataChanged, this,
@@ -174,18 +174,21 @@ bool TSyslogFilterModel::Decided(std::uint64_t serial) const {
   return !Filtering() || serial < front_ || serial < shownTo_;
 }
 
-void TSyslogFilterModel::BeginReset() {
+void TSyslogFilterModel::BeginReset(bool keepsNewest) {
   CancelStep();
   beginResetModel();
   resetting_ = true;
+  resetKeepsNewest_ = keepsNewest;
   resetEnd_ = EndSerial();
 }
 
 void TSyslogFilterModel::EndReset() {
   if (!resetting_) return;
   resetting_ = false;
-  // The rows now held get serials that no former row had.
-  front_ = resetEnd_;
+  // A reset of the list keeps its newest rows or none, so those keep their
+  // serials and a selection can follow them. After a removal elsewhere, the
+  // rows now held get serials that no former row had.
+  front_ = resetKeepsNewest_ ? resetEnd_ - rows_->RowCount() : resetEnd_;
   ForgetShownRows();
   endResetModel();
   TestStep();
@@ -195,7 +198,7 @@ void TSyslogFilterModel::RowsAboutToBeRemoved(const QModelIndex& parent, int fir
   if (parent.isValid()) return;
   // The list removes rows only from its front; anything else is tested anew.
   if (first != 0) {
-    BeginReset();
+    BeginReset(false);
     return;
   }
   const auto count = static_cast<std::size_t>(last) + 1;
@@ -231,7 +234,7 @@ void TSyslogFilterModel::RowsAboutToBeInserted(const QModelIndex& parent, int fi
   if (parent.isValid()) return;
   // The list appends rows only at its end; anything else is tested anew.
   if (static_cast<std::size_t>(first) != rows_->RowCount()) {
-    BeginReset();
+    BeginReset(false);
     return;
   }
   if (!Filtering()) {

@@ -76,7 +76,8 @@ class TSyslogFilterModel : public QAbstractTableModel {
   void RowsRemoved(const QModelIndex& parent, int first, int last);
   void RowsAboutToBeInserted(const QModelIndex& parent, int first, int last);
   void RowsInserted(const QModelIndex& parent, int first, int last);
-  void BeginReset();
+  // `keepsNewest`: the rows held afterwards are the newest of those before.
+  void BeginReset(bool keepsNewest);
   void EndReset();
   // Empties the shown rows; testing starts again at the front row.
   void ForgetShownRows();
@@ -110,6 +111,7 @@ class TSyslogFilterModel : public QAbstractTableModel {
   std::size_t removing_ = 0;
   bool passingInsert_ = false;
   bool resetting_ = false;
+  bool resetKeepsNewest_ = false;
   // Serial one past the last row held when a reset of the list began.
   std::uint64_t resetEnd_ = 0;
   QTimer step_;

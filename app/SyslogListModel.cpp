@@ -61,13 +61,19 @@ void TSyslogListModel::Clear() {
 }
 
 std::size_t TSyslogListModel::TrimToMemory(std::size_t bytes) {
+  if (rows_.MemoryBytes() <= bytes) return 0;
+  // A list at its memory bound has no room for spares; freed first, they do
+  // not count as rows' storage that the oldest rows would have to make up for.
+  rows_.ReleaseSpares();
   std::size_t removed = 0;
+  // Storage goes by whole chunks, so the first removal, of what the excess
+  // holds on average, may leave part of a chunk to go by a second one.
   while (!rows_.empty() && rows_.MemoryBytes() > bytes) {
-    // Storage goes by whole chunks, so remove what the excess holds on average.
-    const std::size_t perRow = std::max<std::size_t>(1, rows_.MemoryBytes() / rows_.size());
-    const std::size_t count = (rows_.MemoryBytes() - bytes) / perRow + 1;
-    const std::size_t leaving = std::min(count, rows_.size());
+    const std::size_t held = rows_.MemoryBytes();
+    const std::size_t perRow = std::max<std::size_t>(1, held / rows_.size());
+    const std::size_t leaving = std::min((held - bytes) / perRow + 1, rows_.size());
     RemoveFront(leaving);
+    rows_.ReleaseSpares();
     removed += leaving;
   }
   return removed;

@@ -49,10 +49,10 @@ void CheckFixedWidth(const std::vector<std::string>& fields) {
 }
 
 // A datagram longer than `data` where the bound allows, with every field
-// an RFC 5424 or RFC 3164 message can fill, in turn.
+// an RFC 5424 or RFC 3164 message can fill, as the input's size chooses, so
+// that an input always takes the same path.
 std::string LongerEarlierDatagram(const std::uint8_t* data, std::size_t size) {
-  static bool rfc5424 = false;
-  rfc5424 = !rfc5424;
+  const bool rfc5424 = size % 2 == 0;
   std::string earlier =
       rfc5424 ? "<191>1 2003-10-11T22:14:15.003+02:00 earlier-host.example.com application-name "
                 "process-id-12345 MSGID-EARLIER [exampleSDID@32473 iut=\"3\" eventSource="

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -13,6 +14,21 @@ constexpr std::uint16_t kSharedBase = 0xFF00;
 constexpr std::uint16_t kLongRow = 0xFFFF;
 constexpr int kTexts = TPackedRows::TextCount;
 using LongLengths = std::array<std::uint32_t, kTexts>;
+
+// Keeps `item` among `spares` while they are fewer than `bound`, or frees it.
+// Keeping a spare is worth growing the list of spares, but never a failure:
+// rows that leave must leave.
+template <typename T>
+void KeepOrFree(std::vector<T>& spares, T& item, std::size_t bound) noexcept {
+  if (spares.size() < bound) {
+    try {
+      spares.push_back(std::move(item));
+    } catch (const std::bad_alloc&) {
+      // freed below
+    }
+  }
+  item.reset();
+}
 
 // Closes up the gap before `head` once it is at least as large as the rest.
 template <typename T>
@@ -238,7 +254,7 @@ TPackedRows::Record& TPackedRows::NextRecord() {
   return SlotAt(slot);
 }
 
-void TPackedRows::PopFront(std::size_t count) {
+void TPackedRows::PopFront(std::size_t count) noexcept {
   count = std::min(count, size_);
   if (count == 0) return;
   size_ -= count;
@@ -288,23 +304,26 @@ void TPackedRows::PopBack(std::size_t count) noexcept {
   while (blocks_.size() - blocksHead_ > blocksUsed) blocks_.pop_back();
 }
 
-void TPackedRows::ReleaseFrontChunk() {
+void TPackedRows::ReleaseFrontChunk() noexcept {
   Chunk& chunk = chunks_[chunksHead_++];
-  if (chunk.Capacity == ChunkBytes && spareChunks_.size() < SpareBound()) {
-    spareChunks_.push_back(std::move(chunk.Bytes));
-  }
+  KeepOrFree(spareChunks_, chunk.Bytes, chunk.Capacity == ChunkBytes ? SpareBound() : 0);
   chunk = Chunk();
 }
 
-void TPackedRows::ReleaseFrontBlock() {
-  Block& block = blocks_[blocksHead_++];
-  if (spareBlocks_.size() < SpareBound()) spareBlocks_.push_back(std::move(block));
-  block.reset();
+void TPackedRows::ReleaseFrontBlock() noexcept {
+  KeepOrFree(spareBlocks_, blocks_[blocksHead_++], SpareBound());
 }
 
-std::size_t TPackedRows::SpareBound() const { return std::max(minSpare_, size_ / RowsPerSpare); }
+std::size_t TPackedRows::SpareBound() const noexcept {
+  return std::max(minSpare_, size_ / RowsPerSpare);
+}
 
-void TPackedRows::TrimSpares() {
+void TPackedRows::ReleaseSpares() noexcept {
+  spareChunks_.clear();
+  spareBlocks_.clear();
+}
+
+void TPackedRows::TrimSpares() noexcept {
   const std::size_t bound = SpareBound();
   if (spareChunks_.size() > bound) spareChunks_.resize(bound);
   if (spareBlocks_.size() > bound) spareBlocks_.resize(bound);

@@ -105,19 +105,22 @@ class TPackedRows {
   // Appends copies of `count` rows of `other` from its row `first` on.
   void Append(const TPackedRows& other, std::size_t first, std::size_t count);
 
-  // Removes the `count` oldest rows (all when there are fewer).
-  void PopFront(std::size_t count);
+  // Removes the `count` oldest rows (all when there are fewer). Never fails:
+  // storage that cannot be kept as a spare is freed.
+  void PopFront(std::size_t count) noexcept;
   // Removes the `count` newest rows (all when there are fewer), freeing the
   // storage that only they used; the bytes they took in a chunk that stays
   // are not used again. Allocates nothing and never fails.
   void PopBack(std::size_t count) noexcept;
-  void Clear() { PopFront(size_); }
+  void Clear() noexcept { PopFront(size_); }
   // Swaps the rows and their storage; each keeps its MinSpare.
   void swap(TPackedRows& other) noexcept;
 
   // Bytes held for rows, spares included.
   std::size_t MemoryBytes() const;
   std::size_t SpareChunks() const { return spareChunks_.size(); }
+  // Frees the spares now; appending allocates again until there are new ones.
+  void ReleaseSpares() noexcept;
 
  private:
   struct Chunk {
@@ -133,10 +136,10 @@ class TPackedRows {
   Record& SlotAt(std::size_t slot);
   char* RoomFor(std::size_t bytes);
   Record& NextRecord();
-  void ReleaseFrontChunk();
-  void ReleaseFrontBlock();
-  void TrimSpares();
-  std::size_t SpareBound() const;
+  void ReleaseFrontChunk() noexcept;
+  void ReleaseFrontBlock() noexcept;
+  void TrimSpares() noexcept;
+  std::size_t SpareBound() const noexcept;
 
   std::size_t minSpare_;
   // Live chunks and blocks from index chunksHead_ / blocksHead_ on; the slots

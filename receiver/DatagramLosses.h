@@ -20,9 +20,8 @@ class TDatagramLosses {
   std::uint64_t ReceiveFailed() const { return receiveFailed_.load(std::memory_order_relaxed); }
   // Received in a batch that switching off cut short, so never handed over.
   std::uint64_t DiscardedOnStop() const { return discardedOnStop_.load(std::memory_order_relaxed); }
-  std::uint64_t Total() const {
-    return SystemDropped() + TooLong() + HandlingFailed() + DiscardedOnStop();
-  }
+  // The datagrams lost, as TLossCounts::Lost counts them.
+  std::uint64_t Total() const;
 
   // Listener thread. `cumulative` is the socket's own drop counter as the
   // system reports it; the growth since the last report is counted. The

@@ -73,7 +73,10 @@ void TIdSysLogMessage::ReadDatagram(TStream& data, std::int64_t size,
       static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kMaxRfc5424DatagramLength));
   senderAddress_ = senderAddress;
   // Read aside first: a stream that fails leaves DatagramText as it was.
-  readBuffer_.reserve(static_cast<std::size_t>(kMaxRfc5424DatagramLength));
+  // Swapped rather than copied: an inline copy of the bytes measured slower
+  // than filling the buffer and swapping, though it ran fewer instructions.
+  constexpr auto kBufferSize = static_cast<std::size_t>(kMaxRfc5424DatagramLength);
+  if (readBuffer_.capacity() < kBufferSize) readBuffer_.reserve(kBufferSize);
   readBuffer_.resize(count);
   data.ReadBuffer(readBuffer_.data(), count);
   datagramText_.swap(readBuffer_);
@@ -96,7 +99,8 @@ void TIdSysLogMessage::Reset() {
   ClearRfc5424Fields();
   // Parsing writes at most a whole datagram into either; an RFC 5424 text
   // adds its APP-NAME and PROCID (at most 176 bytes) and ": " to its MSG.
-  hostname_.reserve(static_cast<std::size_t>(kMaxDatagramLength));
+  constexpr auto kMaxHostname = static_cast<std::size_t>(kMaxDatagramLength);
+  if (hostname_.capacity() < kMaxHostname) hostname_.reserve(kMaxHostname);
   msg_.ReserveText(static_cast<std::size_t>(kMaxRfc5424DatagramLength) + 256);
 }
 
@@ -163,11 +167,11 @@ void TIdSysLogMessage::Assign(const TPersistent& source) {
 void TIdSysLogMessage::Parse() { ParseDatagram(std::string::npos); }
 
 void TIdSysLogMessage::ParseDatagram(std::size_t rfc3164Limit) {
-  ClearRfc5424Fields();
   std::size_t cursor = 0;
   ParsePri(cursor);
-  // Only a valid PRI moves the cursor.
+  // Only a valid PRI moves the cursor. An RFC 5424 header sets all its fields.
   if (cursor > 0 && ParseRfc5424(cursor)) return;
+  ClearRfc5424Fields();
   if (datagramText_.size() > rfc3164Limit) datagramText_.resize(rfc3164Limit);
   ParseHeader(cursor);
   ParseMsg(cursor);
@@ -195,25 +199,20 @@ bool TIdSysLogMessage::ParseRfc5424(std::size_t cursor) {
     return true;
   }
   // A text forwarded from RFC 3164 keeps the space that followed its tag.
-  const std::string_view gap = header.msg.starts_with(' ') || header.msg.empty()
-                                   ? std::string_view()
-                                   : std::string_view(" ", 1);
-  if (IsNil(header.procId)) {
-    msg_.SetText({header.appName, ":", gap, header.msg});
-  } else {
-    msg_.SetText({header.appName, "[", header.procId, "]:", gap, header.msg});
-  }
+  msg_.SetTaggedText(header.appName, IsNil(header.procId) ? std::string_view() : header.procId,
+                     header.msg);
   return true;
 }
 
 void TIdSysLogMessage::ParsePri(std::size_t& cursor) {
   const std::size_t start = cursor;
   int value = 0;
+  // A section that reads holds at most 191: applied without SetPri's checks.
   if (ReadPriSection(datagramText_, cursor, value)) {
-    SetPri(value);
+    ApplyPri(static_cast<TIdSyslogPRI>(value));
   } else {
     // The HEADER is then sought from the start, the broken PRI section included.
-    SetPri(kDefaultPri);
+    ApplyPri(kDefaultPri);
     cursor = start;
   }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,23 +12,31 @@ class TIdSysLogMsgPart : public TPersistent {
  public:
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text) { text_.assign(text.data(), text.size()); }
-  // The pieces joined, written into the text's storage; none may point into
-  // the text itself. Sized once and copied in place: cheaper than appending
-  // piece by piece, which the listener thread would pay for every message.
-  void SetText(std::initializer_list<std::string_view> pieces) {
-    std::size_t length = 0;
-    for (std::string_view piece : pieces) length += piece.size();
-    text_.resize(length);
-    char* out = text_.data();
-    for (std::string_view piece : pieces) {
-      if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
-      out += piece.size();
+  // "process[pid]: content", or "process: content" for an empty pid, written
+  // into the text's storage; no space is put before a content that is empty
+  // or starts with one. None may point into the text itself. Sized once and
+  // copied in place: the listener thread pays for it with every message.
+  void SetTaggedText(std::string_view process, std::string_view pid, std::string_view content) {
+    const bool bracketed = !pid.empty();
+    const bool gap = !content.empty() && content.front() != ' ';
+    text_.resize(process.size() + (bracketed ? pid.size() + 2 : 0) + 1 + (gap ? 1 : 0) +
+                 content.size());
+    char* out = CopyPiece(text_.data(), process);
+    if (bracketed) {
+      *out++ = '[';
+      out = CopyPiece(out, pid);
+      *out++ = ']';
     }
+    *out++ = ':';
+    if (gap) *out++ = ' ';
+    CopyPiece(out, content);
   }
   // The same as SetText with an empty text, inline.
   void ClearText() { text_.clear(); }
   // Room for a text of `capacity` bytes, so that SetText need not allocate.
-  void ReserveText(std::size_t capacity) { text_.reserve(capacity); }
+  void ReserveText(std::size_t capacity) {
+    if (text_.capacity() < capacity) text_.reserve(capacity);
+  }
 
   // The text before the first ":" (cut before "["), when that colon is not the
   // first character; otherwise empty.
@@ -62,6 +69,10 @@ class TIdSysLogMsgPart : public TPersistent {
   const char* ClassName() const override { return "TIdSysLogMsgPart"; }
 
  private:
+  static char* CopyPiece(char* out, std::string_view piece) {
+    if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+    return out + piece.size();
+  }
   void Rebuild(std::string_view process, int pid, std::string_view content);
 
   bool pidAvailable_ = false;

@@ -54,19 +54,9 @@ std::uint16_t FacilityCode(TIdSyslogFacility facility) {
   return SwapUucpAndClock(facility);
 }
 
-TIdSyslogFacility FacilityFromCode(std::uint16_t code) {
-  if (code > 23) return sfLocalUseSeven;
-  return static_cast<TIdSyslogFacility>(SwapUucpAndClock(code));
-}
-
 std::uint16_t SeverityCode(TIdSyslogSeverity severity) {
   if (severity > slDebug) return 7;
   return severity;
-}
-
-TIdSyslogSeverity SeverityFromCode(std::uint16_t code) {
-  if (code > 7) return slDebug;
-  return static_cast<TIdSyslogSeverity>(code);
 }
 
 const char* FacilityText(TIdSyslogFacility facility) {

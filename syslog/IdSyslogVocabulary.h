@@ -49,12 +49,20 @@ using TIdSyslogPRI = std::uint8_t;
 // All of these are constant and safe to call from any thread.
 // Wire code of a facility; a value outside the enumeration gives 23.
 std::uint16_t FacilityCode(TIdSyslogFacility facility);
-// Facility of a wire code; a code above 23 gives sfLocalUseSeven.
-TIdSyslogFacility FacilityFromCode(std::uint16_t code);
+// Facility of a wire code; a code above 23 gives sfLocalUseSeven. Inline:
+// every parsed message asks for it.
+constexpr TIdSyslogFacility FacilityFromCode(std::uint16_t code) {
+  if (code > 23) return sfLocalUseSeven;
+  if (code == 8) return sfUUCP;
+  if (code == 9) return sfClockDaemonOne;
+  return static_cast<TIdSyslogFacility>(code);
+}
 // Code of a severity; a value outside the enumeration gives 7.
 std::uint16_t SeverityCode(TIdSyslogSeverity severity);
 // Severity of a code; a code above 7 gives slDebug.
-TIdSyslogSeverity SeverityFromCode(std::uint16_t code);
+constexpr TIdSyslogSeverity SeverityFromCode(std::uint16_t code) {
+  return code > 7 ? slDebug : static_cast<TIdSyslogSeverity>(code);
+}
 
 // English display texts (static storage). A value outside the enumeration gives
 // "Unknown or illegale facility code" / "Unknown or illegale security code".

@@ -123,23 +123,24 @@ bool ReadParamValue(std::string_view text, std::size_t& cursor) {
   }
 }
 
-// "[" SD-ID *(" " PARAM-NAME "=" PARAM-VALUE) "]". One loop reads the SD-ID
-// and the parameters, so that the name scan is made in one place.
-bool ReadSdElement(std::string_view text, std::size_t& cursor) {
-  if (cursor >= text.size() || text[cursor] != '[') return false;
+constexpr std::size_t kBroken = std::string_view::npos;
+
+// "[" SD-ID *(" " PARAM-NAME "=" PARAM-VALUE) "]" from `cursor` on: the index
+// just after it, or kBroken. One loop reads the SD-ID and the parameters, so
+// that the name scan is made in one place. The index is a local of its own,
+// so that it stays in a register.
+std::size_t SdElementEnd(std::string_view text, std::size_t cursor) {
+  if (cursor >= text.size() || text[cursor] != '[') return kBroken;
   for (bool isParam = false;; isParam = true) {
     ++cursor;  // past "[" or " "
-    if (!ReadSdName(text, cursor)) return false;
+    if (!ReadSdName(text, cursor)) return kBroken;
     if (isParam) {
-      if (cursor >= text.size() || text[cursor++] != '=') return false;
-      if (!ReadParamValue(text, cursor)) return false;
+      if (cursor >= text.size() || text[cursor++] != '=') return kBroken;
+      if (!ReadParamValue(text, cursor)) return kBroken;
     }
-    if (cursor >= text.size()) return false;
-    if (text[cursor] == ']') {
-      ++cursor;
-      return true;
-    }
-    if (text[cursor] != ' ') return false;
+    if (cursor >= text.size()) return kBroken;
+    if (text[cursor] == ']') return cursor + 1;
+    if (text[cursor] != ' ') return kBroken;
   }
 }
 
@@ -148,10 +149,12 @@ bool ReadStructuredData(std::string_view text, std::size_t& cursor, std::string_
   if (cursor < text.size() && text[cursor] == '-') {
     ++cursor;
   } else {
-    if (!ReadSdElement(text, cursor)) return false;
-    while (cursor < text.size() && text[cursor] == '[') {
-      if (!ReadSdElement(text, cursor)) return false;
-    }
+    std::size_t end = start;
+    do {
+      end = SdElementEnd(text, end);
+      if (end == kBroken) return false;
+    } while (end < text.size() && text[end] == '[');
+    cursor = end;
   }
   data = std::string_view(text.data() + start, cursor - start);
   return true;
@@ -163,8 +166,9 @@ bool ReadTimestamp(std::string_view text, std::size_t& cursor, Rfc5424Header& he
   const std::size_t start = cursor;
   if (cursor < text.size() && text[cursor] == '-') {
     ++cursor;
-  } else if (!ReadRfc5424Time(text, cursor, header.time)) {
-    return false;
+  } else {
+    cursor = Rfc5424TimeEnd(text, start, header.time);
+    if (cursor == kNoRfc5424Time) return false;
   }
   header.timestamp = std::string_view(text.data() + start, cursor - start);
   return cursor < text.size() && text[cursor++] == ' ';

@@ -21,8 +21,6 @@ struct Rfc5424Header {
   Rfc5424Time time;  // when `timestamp` is not "-"
 };
 
-inline constexpr std::string_view kNilValue = "-";
-
 // Whether a header field is NILVALUE.
 inline bool IsNil(std::string_view field) { return field.size() == 1 && field[0] == '-'; }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 #include "ByteClassScan.h"
@@ -78,24 +79,62 @@ bool MatchesLayout(std::uint64_t word, const WordLayout& layout) {
   return BytesOutside(digits, '0', '9') == 0;
 }
 
-// "YYYY-MM-DDThh:mm:ss" at `s`, which holds at least kDateTimeLength bytes.
-bool ReadDateAndTime(const char* s, Rfc5424Time& time) {
-  if (!MatchesLayout(WordAt(s), kDateLayout) || !MatchesLayout(WordAt(s + 8), kDayAndHourLayout) ||
-      !MatchesLayout(WordAt(s + 11), kTimeLayout)) {
-    return false;
-  }
+// Every month has 28 days: only the last days of a month need the calendar.
+bool DateExists(int year, int month, int day) {
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  return day <= 28 || day <= DaysInMonth(year, month);
+}
+
+// "YYYY-MM-DD" at `s`, which holds at least kDateTimeLength bytes.
+bool ReadDate(const char* s, Rfc5424Time& time) {
+  if (!MatchesLayout(WordAt(s), kDateLayout) || !IsDigit(s[8]) || !IsDigit(s[9])) return false;
   time.year = ((DigitAt(s, 0) * 10 + DigitAt(s, 1)) * 10 + DigitAt(s, 2)) * 10 + DigitAt(s, 3);
   time.month = DigitAt(s, 5) * 10 + DigitAt(s, 6);
   time.day = DigitAt(s, 8) * 10 + DigitAt(s, 9);
-  time.hour = DigitAt(s, 11) * 10 + DigitAt(s, 12);
-  time.minute = DigitAt(s, 14) * 10 + DigitAt(s, 15);
-  time.second = DigitAt(s, 17) * 10 + DigitAt(s, 18);
+  if (!DateExists(time.year, time.month, time.day)) return false;
+  time.unixDay = DaysSinceUnixEpoch(time.year, static_cast<unsigned>(time.month),
+                                    static_cast<unsigned>(time.day));
   return true;
 }
 
-bool DateAndTimeExist(const Rfc5424Time& time) {
-  return time.year >= 1 && time.day >= 1 && time.day <= DaysInMonth(time.year, time.month) &&
-         time.hour <= 23 && time.minute <= 59 && time.second <= 59;
+// The date of the last time stamp read on this thread, with its ten bytes:
+// a sender stamps its messages with today's date, so most stamps repeat it.
+struct KnownDate {
+  std::uint64_t firstBytes = 0;
+  std::uint16_t dayBytes = 0;
+  int year = 0;  // 0 while none is known
+  int month = 0;
+  int day = 0;
+  std::int64_t unixDay = 0;
+};
+
+bool ReadKnownOrNewDate(const char* s, Rfc5424Time& time) {
+  thread_local KnownDate known;
+  const std::uint64_t firstBytes = WordAt(s);
+  std::uint16_t dayBytes = 0;
+  std::memcpy(&dayBytes, s + 8, sizeof dayBytes);
+  if (known.year == 0 || firstBytes != known.firstBytes || dayBytes != known.dayBytes) {
+    if (!ReadDate(s, time)) return false;
+    known = {firstBytes, dayBytes, time.year, time.month, time.day, time.unixDay};
+    return true;
+  }
+  time.year = known.year;
+  time.month = known.month;
+  time.day = known.day;
+  time.unixDay = known.unixDay;
+  return true;
+}
+
+// "YYYY-MM-DDThh:mm:ss" at `s`, which holds at least kDateTimeLength bytes.
+bool ReadDateAndTime(const char* s, Rfc5424Time& time) {
+  if (!MatchesLayout(WordAt(s + 8), kDayAndHourLayout) ||
+      !MatchesLayout(WordAt(s + 11), kTimeLayout) || !ReadKnownOrNewDate(s, time)) {
+    return false;
+  }
+  time.hour = DigitAt(s, 11) * 10 + DigitAt(s, 12);
+  time.minute = DigitAt(s, 14) * 10 + DigitAt(s, 15);
+  time.second = DigitAt(s, 17) * 10 + DigitAt(s, 18);
+  return time.hour <= 23 && time.minute <= 59 && time.second <= 59;
 }
 
 // The number of digits from `first` on, counted to at most 8: a fraction has
@@ -150,6 +189,8 @@ bool ReadOffset(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
 }
 
 std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
+  // Instants since 1970 need no correction.
+  if (value >= 0) return value / divisor;
   const std::int64_t quotient = value / divisor;
   return quotient * divisor > value ? quotient - 1 : quotient;
 }
@@ -176,19 +217,18 @@ std::int64_t LocalOffsetSeconds(std::int64_t utc) {
 
 }  // namespace
 
-bool ReadRfc5424Time(std::string_view text, std::size_t& cursor, Rfc5424Time& time) {
-  if (cursor > text.size() || text.size() - cursor < kDateTimeLength) return false;
-  if (!ReadDateAndTime(text.data() + cursor, time) || !DateAndTimeExist(time)) return false;
-  cursor += kDateTimeLength;
-  return ReadFraction(text, cursor, time) && ReadOffset(text, cursor, time);
+std::size_t Rfc5424TimeEnd(std::string_view text, std::size_t start, Rfc5424Time& time) {
+  if (start > text.size() || text.size() - start < kDateTimeLength) return kNoRfc5424Time;
+  if (!ReadDateAndTime(text.data() + start, time)) return kNoRfc5424Time;
+  std::size_t cursor = start + kDateTimeLength;
+  if (!ReadFraction(text, cursor, time) || !ReadOffset(text, cursor, time)) return kNoRfc5424Time;
+  return cursor;
 }
 
 TDateTime LocalDateTimeOf(const Rfc5424Time& time) {
-  const std::int64_t day = DaysSinceUnixEpoch(time.year, static_cast<unsigned>(time.month),
-                                              static_cast<unsigned>(time.day));
   const std::int64_t secondOfDay =
       (time.hour * 60 + time.minute - time.offsetMinutes) * 60 + time.second;
-  const std::int64_t utc = day * kSecondsPerDay + secondOfDay;
+  const std::int64_t utc = time.unixDay * kSecondsPerDay + secondOfDay;
   const std::int64_t localMs = (utc + LocalOffsetSeconds(utc)) * 1000 + time.millisecond;
   const std::int64_t localDay = FloorDiv(localMs, kMsPerDay);
   const std::int64_t msOfDay = localMs - localDay * kMsPerDay;

@@ -11,21 +11,11 @@ std::string SoakAccount::Fields() const {
                 "sent=%" PRIu64 " sent_per_s=%.0f counted=%" PRIu64 " kernel_drops=%" PRIu64
                 " system_dropped=%" PRIu64 " too_long=%" PRIu64 " handling_failed=%" PRIu64
                 " receive_failed=%" PRIu64 " lost=%" PRIu64 " unaccounted=%" PRId64,
-                sent, sentPerSecond, counted, kernelDrops, systemDropped, tooLong, handlingFailed,
-                receiveFailed, Lost(), Unaccounted());
+                sent, sentPerSecond, counted, kernelDrops, losses.systemDropped, losses.tooLong,
+                losses.handlingFailed, losses.receiveFailed, Lost(), Unaccounted());
   return text;
 }
 
 void TakeProgramLosses(const TIdUDPServer& server, SoakAccount& account) {
-  account.systemDropped = account.tooLong = account.handlingFailed = account.receiveFailed =
-      account.discardedOnStop = 0;
-  const TIdSocketHandles& bindings = server.Bindings();
-  for (std::size_t i = 0; i < bindings.Count(); ++i) {
-    const TDatagramLosses& losses = bindings.Items(i).Losses();
-    account.systemDropped += losses.SystemDropped();
-    account.tooLong += losses.TooLong();
-    account.handlingFailed += losses.HandlingFailed();
-    account.receiveFailed += losses.ReceiveFailed();
-    account.discardedOnStop += losses.DiscardedOnStop();
-  }
+  account.losses = SumLosses(server.Bindings());
 }

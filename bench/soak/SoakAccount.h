@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "LossCounts.h"
+
 class TIdUDPServer;
 
 // Where every datagram sent went: counted by the list, or lost by one of the
@@ -13,14 +15,12 @@ struct SoakAccount {
   double sentPerSecond = 0;
   std::uint64_t counted = 0;
   std::uint64_t kernelDrops = 0;
-  std::uint64_t systemDropped = 0;
-  std::uint64_t tooLong = 0;
-  std::uint64_t handlingFailed = 0;
-  std::uint64_t receiveFailed = 0;    // calls, not datagrams: in no sum
-  std::uint64_t discardedOnStop = 0;  // only when switched off, which the soak never does
+  // The program's own, summed over the bindings; discarded on stop only when
+  // switched off, which the soak never does.
+  TLossCounts losses;
 
   // What the program counts as lost, as its tooltip's "Verlorene Datagramme".
-  std::uint64_t Lost() const { return systemDropped + tooLong + handlingFailed + discardedOnStop; }
+  std::uint64_t Lost() const { return losses.Lost(); }
   // Zero when every datagram sent is either counted or counted as lost.
   std::int64_t Unaccounted() const {
     return static_cast<std::int64_t>(sent) - static_cast<std::int64_t>(counted) -

@@ -64,8 +64,6 @@ Options OptionsFromArguments(int argc, char** argv) {
   return options;
 }
 
-}  // namespace
-
 // Serves events until the account closes or stops changing for a while: the
 // listener reads the socket's drop count within one wait of a quiet spell.
 void Settle(const std::function<SoakAccount()>& account) {
@@ -82,6 +80,8 @@ void Settle(const std::function<SoakAccount()>& account) {
       },
       60s);
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -55,6 +55,34 @@ TEST(MemoryBoundTest, OldestRowsLeaveAtTheBoundAndAreCounted) {
   }
 }
 
+// At the bound the list keeps as many rows as fit, less at most a chunk or
+// two of storage: spares that rows left behind do not push out more rows.
+TEST(MemoryBoundTest, TheListKeepsWhatFitsAtEveryDrain) {
+  constexpr std::size_t kBound = 4 * 1024 * 1024;
+  TMessageList list;
+  list.SetMaxMsg(UINT32_MAX);
+  list.SetMemoryBoundForTesting(kBound);
+  TIdSysLogMessage message(nullptr);
+  const TSyslogListModel& rows = *list.Model();
+  double bytesPerRow = 0;
+  for (std::uint64_t id = 0; id < 3 * kBound / 150;) {
+    for (int i = 0; i < 64; ++i, ++id) {
+      Read(message, "<13>Oct 11 22:14:15 host " + MessageOf(id % 10) + "." + std::string(100, 'x'));
+      list.AddToBatch(message);
+    }
+    list.BatchEnd();
+    list.DrainPending();
+    if (list.MemoryTrimmed() == 0) {
+      bytesPerRow = static_cast<double>(rows.MemoryBytes()) / static_cast<double>(rows.RowCount());
+    } else {
+      ASSERT_GE(static_cast<double>(rows.RowCount()) * bytesPerRow, 0.9 * kBound)
+          << "after " << id << " rows, " << list.MemoryTrimmed() << " trimmed";
+      ASSERT_LE(rows.MemoryBytes(), kBound);
+    }
+  }
+  EXPECT_GT(list.MemoryTrimmed(), 0u);
+}
+
 using MemoryBoundWindowTest = WindowTest;
 
 TEST_F(MemoryBoundWindowTest, ReceivedPanelTooltipCountsRowsRemovedAtTheBound) {

@@ -195,6 +195,32 @@ TEST_F(ViewOptionsTest, TheSelectedRowStaysSelectedAndInViewAcrossFilterChanges)
   EXPECT_EQ(selectedMessage(), QStringLiteral("250"));
 }
 
+// Lowering the limit so far that most rows leave resets the list; a
+// selected row that stays is still selected, with and without a filter.
+TEST_F(ViewOptionsTest, TheSelectedRowStaysSelectedWhenALowerLimitTakesMostRows) {
+  for (const char* filter : {"", "even"}) {
+    SCOPED_TRACE(filter);
+    window->Messages->Clear();
+    window->Messages->SetMaxMsg(1000);
+    for (int i = 0; i < 1000; ++i) Add(i % 2 == 0 ? "even" : "odd", slNotice, std::to_string(i));
+    if (*filter != '\0') {
+      window->Action_Filter->trigger();
+      Bar().SearchField->setText(QString::fromLatin1(filter));
+    }
+    const QModelIndex row900 = View().model()->index(*filter != '\0' ? 450 : 900, 6);
+    ASSERT_EQ(row900.data().toString(), QStringLiteral("900"));
+    View().setCurrentIndex(row900);
+    window->Messages->SetMaxMsg(400);
+    window->Messages->TrimList();
+    EXPECT_EQ(window->Messages->Model()->RowCount(), 400u);
+    EXPECT_TRUE(WaitFor([&] {
+      const QModelIndexList selected = View().selectionModel()->selectedRows(6);
+      return selected.size() == 1 && selected.front().data().toString() == QStringLiteral("900");
+    }));
+    QTest::keyClick(Bar().SearchField, Qt::Key_Escape);
+  }
+}
+
 TEST_F(ViewOptionsTest, UrgentSeveritiesHaveReadableColoursInLightAndDarkPalettes) {
   for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
     const bool dark = palette.color(QPalette::Base).lightness() < 128;

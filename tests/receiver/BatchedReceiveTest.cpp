@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <iterator>
 #include <string>
@@ -48,6 +50,21 @@ class BatchedReceiveTest : public ::testing::Test {
 
   int Port() { return server.Bindings().Items(0).Port(); }
 
+  // Sends `queued` datagrams behind a held first one, then switches off while
+  // the listener holds the second, so the stop falls inside a batch.
+  void SwitchOffInsideABatchOf(int queued) {
+    sender.Send(Port(), "first");
+    ASSERT_TRUE(holds[0].inHand.WaitFor());
+    for (int i = 0; i < queued; ++i) sender.Send(Port(), std::to_string(i));
+    holds[0].release.Set();
+    ASSERT_TRUE(holds[1].inHand.WaitFor());
+    auto off = std::async(std::launch::async, [this] { server.SetActive(false); });
+    // The socket is shut down only after the stop was requested.
+    ASSERT_TRUE(WaitUntil([this] { return !server.Bindings().Items(0).SocketOpen(); }));
+    holds[1].release.Set();
+    ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
+  }
+
   Hold holds[2];
   DeliveryLog log;
   UdpSender sender;
@@ -81,16 +98,7 @@ TEST_F(BatchedReceiveTest, QueuedDatagramsKeepArrivalOrderAndTheirOwnSender) {
 // The stop cuts a batch short: held at the first of a full batch, the
 // listener hands over none of the other 63 once switching off has begun.
 TEST_F(BatchedReceiveTest, SwitchingOffDuringABatchDeliversNothingMore) {
-  sender.Send(Port(), "first");
-  ASSERT_TRUE(holds[0].inHand.WaitFor());
-  for (int i = 0; i < 100; ++i) sender.Send(Port(), std::to_string(i));
-  holds[0].release.Set();
-  ASSERT_TRUE(holds[1].inHand.WaitFor());
-  auto off = std::async(std::launch::async, [this] { server.SetActive(false); });
-  // The socket is shut down only after the stop was requested.
-  ASSERT_TRUE(WaitUntil([this] { return !server.Bindings().Items(0).SocketOpen(); }));
-  holds[1].release.Set();
-  ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
+  ASSERT_NO_FATAL_FAILURE(SwitchOffInsideABatchOf(100));
   EXPECT_EQ(log.Snapshot().size(), 2u);
   EXPECT_FALSE(server.Active());
 }
@@ -98,16 +106,8 @@ TEST_F(BatchedReceiveTest, SwitchingOffDuringABatchDeliversNothingMore) {
 // What the stop kept from being handed over was received all the same: it
 // is counted as lost, so that received = delivered + lost still holds.
 TEST_F(BatchedReceiveTest, DatagramsAStopCutOffAreCountedAsLost) {
-  sender.Send(Port(), "first");
-  ASSERT_TRUE(holds[0].inHand.WaitFor());
   constexpr int kQueued = 10;
-  for (int i = 0; i < kQueued; ++i) sender.Send(Port(), std::to_string(i));
-  holds[0].release.Set();
-  ASSERT_TRUE(holds[1].inHand.WaitFor());
-  auto off = std::async(std::launch::async, [this] { server.SetActive(false); });
-  ASSERT_TRUE(WaitUntil([this] { return !server.Bindings().Items(0).SocketOpen(); }));
-  holds[1].release.Set();
-  ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
+  ASSERT_NO_FATAL_FAILURE(SwitchOffInsideABatchOf(kQueued));
   const TDatagramLosses& losses = server.Bindings().Items(0).Losses();
   // The ten queued ones came in one batch (fewer than its slots); one was handed over.
   EXPECT_EQ(log.Snapshot().size(), 2u);
@@ -119,7 +119,7 @@ TEST_F(BatchedReceiveTest, DatagramsAStopCutOffAreCountedAsLost) {
 // sent after the backlog, still comes within the first pass that sees it,
 // not after the whole backlog.
 TEST(ListenerFairnessTest, AFloodedBindingLeavesTheOthersTheirTurnInEachPass) {
-  constexpr int kBacklog = 1000;
+  constexpr std::uint64_t kBacklog = 1000;
   TIdUDPServer server(nullptr);
   server.SetThreadedEvent(true);
   for (int i = 0; i < 2; ++i) {
@@ -143,12 +143,26 @@ TEST(ListenerFairnessTest, AFloodedBindingLeavesTheOthersTheirTurnInEachPass) {
   UdpSender sender;
   sender.Send(flooded.Port(), "first");
   ASSERT_TRUE(firstInHand.WaitFor());
-  for (int i = 0; i < kBacklog; ++i) sender.Send(flooded.Port(), std::to_string(i));
+  for (std::uint64_t i = 0; i < kBacklog; ++i) sender.Send(flooded.Port(), std::to_string(i));
   sender.Send(quiet.Port(), "quiet");
   release.Set();
-  ASSERT_TRUE(log.WaitForCount(kBacklog + 2)) << flooded.Losses().Total() << " lost";
+  // An ordinary user's receive buffer (stock rmem_max) holds only about 500 of
+  // the backlog; the rest is dropped by the system and counted, not delivered.
+  auto deliveredFrom = [&](const TIdSocketHandle& binding) {
+    const auto got = log.Snapshot();
+    return static_cast<std::uint64_t>(std::count_if(
+        got.begin(), got.end(), [&](const Delivery& d) { return d.binding == &binding; }));
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return deliveredFrom(quiet) == 1 &&
+           deliveredFrom(flooded) + flooded.Losses().Total() == kBacklog + 1;
+  })) << deliveredFrom(flooded)
+      << " delivered, " << flooded.Losses().Total() << " lost";
   server.SetActive(false);
   const auto got = log.Snapshot();
+  // The backlog must outlast one pass, or the order below shows nothing.
+  ASSERT_GT(deliveredFrom(flooded),
+            1 + TIdUDPListenerThread::kBatchesPerPass * TDatagramBatch::kSlots);
   std::size_t quietAt = 0;
   while (quietAt < got.size() && got[quietAt].binding != &quiet) ++quietAt;
   ASSERT_LT(quietAt, got.size());
