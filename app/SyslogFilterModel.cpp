@@ -13,6 +13,9 @@ namespace {
 
 // Rows handed to the filter at a time, between looks at the clock.
 constexpr std::size_t kChunkRows = 2048;
+// A step queued behind other work of the event loop (the view painting the
+// rows found, rows arriving) still tests at least this long.
+constexpr std::chrono::milliseconds kLeastStep{2};
 // While a long test runs, the rows found are shown at most this often: each
 // showing repaints the view, which costs more than a step of testing.
 constexpr std::chrono::milliseconds kShowInterval{250};
@@ -51,7 +54,7 @@ TSyslogFilterModel::TSyslogFilterModel(TSyslogListModel* rows, QObject* parent)
 TSyslogFilterModel::~TSyslogFilterModel() = default;
 
 void TSyslogFilterModel::SetFilter(std::shared_ptr<const TRowFilter> filter) {
-  step_.stop();
+  CancelStep();
   if (filter != nullptr && !filter->Filters()) filter.reset();
   beginResetModel();
   filter_ = std::move(filter);
@@ -81,7 +84,7 @@ double TSyslogFilterModel::TestedShare() const {
 }
 
 void TSyslogFilterModel::TestAllNow() {
-  step_.stop();
+  CancelStep();
   TestUntil(EndSerial(), std::chrono::steady_clock::time_point::max());
   ShowFound();
   emit CountsChanged();
@@ -89,14 +92,34 @@ void TSyslogFilterModel::TestAllNow() {
 
 void TSyslogFilterModel::TestStep() {
   const auto now = std::chrono::steady_clock::now();
-  TestUntil(EndSerial(), now + StepBudget);
+  TestUntil(EndSerial(), now + Budget(now));
   if (!Testing() || now - lastShown_ >= kShowInterval) ShowFound();
   if (Testing()) {
-    step_.start();
+    QueueStep();
   } else {
     testFrom_ = nextTest_;
   }
   emit CountsChanged();
+}
+
+std::chrono::steady_clock::duration TSyslogFilterModel::Budget(
+    std::chrono::steady_clock::time_point now) {
+  if (stepQueued_ == std::chrono::steady_clock::time_point()) return StepBudget;
+  // What the event loop did since the step was queued shares the step's
+  // budget, so that a repaint and the step after it stay within a frame.
+  const auto others = now - stepQueued_;
+  stepQueued_ = {};
+  return std::max<std::chrono::steady_clock::duration>(kLeastStep, StepBudget - others);
+}
+
+void TSyslogFilterModel::QueueStep() {
+  stepQueued_ = std::chrono::steady_clock::now();
+  step_.start();
+}
+
+void TSyslogFilterModel::CancelStep() {
+  step_.stop();
+  stepQueued_ = {};
 }
 
 void TSyslogFilterModel::TestUntil(std::uint64_t endSerial,
@@ -152,7 +175,7 @@ bool TSyslogFilterModel::Decided(std::uint64_t serial) const {
 }
 
 void TSyslogFilterModel::BeginReset(bool keepsNewest) {
-  step_.stop();
+  CancelStep();
   beginResetModel();
   resetting_ = true;
   resetKeepsNewest_ = keepsNewest;

@@ -19,7 +19,8 @@ class TSyslogListModel;
 //
 // A row that arrives is tested once and shown at the end if it passes. A new
 // filter is tested over the held rows in steps of at most StepBudget on the
-// event loop, oldest first; a further change cancels it. What it finds is
+// event loop, oldest first, less what the loop did between two steps; a
+// further change cancels it. What it finds is
 // shown at most every 250 ms meanwhile, and at its end. Main thread only.
 class TSyslogFilterModel : public QAbstractTableModel {
   Q_OBJECT
@@ -81,6 +82,10 @@ class TSyslogFilterModel : public QAbstractTableModel {
   // Empties the shown rows; testing starts again at the front row.
   void ForgetShownRows();
   void TestStep();
+  // How long the step starting `now` tests.
+  std::chrono::steady_clock::duration Budget(std::chrono::steady_clock::time_point now);
+  void QueueStep();
+  void CancelStep();
   void TestUntil(std::uint64_t endSerial, std::chrono::steady_clock::time_point deadline);
   void ShowFound();
   std::uint64_t EndSerial() const;
@@ -110,5 +115,7 @@ class TSyslogFilterModel : public QAbstractTableModel {
   // Serial one past the last row held when a reset of the list began.
   std::uint64_t resetEnd_ = 0;
   QTimer step_;
+  // When the waiting step was queued; none while no step waits.
+  std::chrono::steady_clock::time_point stepQueued_;
   std::vector<std::size_t> passing_;
 };

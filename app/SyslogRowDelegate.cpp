@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "CellLine.h"
+#include "ElidedText.h"
 #include "SeverityColours.h"
 #include "SyslogFilterModel.h"
 
@@ -37,29 +39,53 @@ void TSyslogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->save();
   painter->setFont(cell.font);
   painter->setPen(colours ? colours->Text : cell.palette.color(group, role));
-  painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    Elided(text, cell, area.width()));
+  DrawCut(painter, area, text, cell);
   painter->restore();
 }
 
-QString TSyslogRowDelegate::Elided(const QString& text, const QStyleOptionViewItem& cell,
-                                   int width) const {
-  // Enough for the cells in sight of several repaints; a flood of new texts
-  // starts over rather than growing without end. Long texts are mostly
-  // messages, which seldom repeat.
-  constexpr qsizetype kRemembered = 4096;
+void TSyslogRowDelegate::DrawCut(QPainter* painter, const QRect& area, const QString& text,
+                                 const QStyleOptionViewItem& cell) const {
+  constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+  // Long texts are mostly messages, which seldom repeat.
   constexpr qsizetype kLongest = 256;
-  if (text.size() > kLongest) return cell.fontMetrics.elidedText(text, cell.textElideMode, width);
-  if (cell.font != elidedFont_ || elided_.size() >= kRemembered) {
-    elided_.clear();
-    elidedFont_ = cell.font;
+  if (text.size() > kLongest) {
+    painter->drawText(area, kFlags,
+                      ElidedText(cell.fontMetrics, text, cell.textElideMode, area.width()));
+    return;
+  }
+  const TCutLine& cut = CutLine(painter, text, cell, area.width());
+  if (cut.Line != nullptr) {
+    cut.Line->Draw(painter, area);
+  } else {
+    painter->drawText(area, kFlags, cut.Cut);
+  }
+}
+
+const TSyslogRowDelegate::TCutLine& TSyslogRowDelegate::CutLine(const QPainter* painter,
+                                                                const QString& text,
+                                                                const QStyleOptionViewItem& cell,
+                                                                int width) const {
+  // Enough for the cells in sight of several repaints; a flood of new texts
+  // starts over rather than growing without end.
+  constexpr qsizetype kRemembered = 4096;
+  const QFont& font = painter->font();
+  const Qt::LayoutDirection direction = painter->layoutDirection();
+  if (cell.font != cutsFont_ || font != cutsPainterFont_ || direction != cutsDirection_ ||
+      cuts_.size() >= kRemembered) {
+    cuts_.clear();
+    cutsFont_ = cell.font;
+    cutsPainterFont_ = font;
+    cutsDirection_ = direction;
   }
   const std::pair<int, QString> key(width, text);
-  const auto known = elided_.constFind(key);
-  if (known != elided_.constEnd()) return known.value();
-  QString cut = cell.fontMetrics.elidedText(text, cell.textElideMode, width);
-  elided_.insert(key, cut);
-  return cut;
+  const auto known = cuts_.constFind(key);
+  if (known != cuts_.constEnd()) return known.value();
+  TCutLine cut;
+  cut.Cut = ElidedText(cell.fontMetrics, text, cell.textElideMode, width);
+  if (!TCellLine::NeedsDrawText(cut.Cut, font, direction)) {
+    cut.Line = std::make_shared<const TCellLine>(cut.Cut, font, direction);
+  }
+  return cuts_.insert(key, std::move(cut)).value();
 }
 
 QSize TSyslogRowDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -3,13 +3,17 @@
 #include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <memory>
 #include <utility>
+
+class TCellLine;
 
 // Paints a cell of the message list as one line of text, cut off with an
 // ellipsis where the column is too narrow; line breaks, tabs and other control
 // characters inside show as spaces. Lays the text out once per cell, where the
 // general delegate does so several times: under a flood the view is repainted
-// many times a second. Rows of urgent severities are coloured while that is
+// many times a second, and keeps the lines it shaped for cells that show
+// the same text again. Rows of urgent severities are coloured while that is
 // on (the model gives their severity); a selected row keeps the selection's
 // colours. Main thread only.
 class TSyslogRowDelegate : public QStyledItemDelegate {
@@ -31,12 +35,25 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
   void SetColoursBySeverity(bool on) { severityColours_ = on; }
 
  private:
-  // `text` cut to `width` pixels with an ellipsis where it is wider. Cells of
-  // most columns repeat (hosts, severities, the second of a flood), and
-  // measuring a text costs as much as drawing it, so cuts are remembered.
-  QString Elided(const QString& text, const QStyleOptionViewItem& cell, int width) const;
+  // A cell's text as cut and shaped for drawing, remembered by text and width.
+  struct TCutLine {
+    QString Cut;
+    // Null where only drawText draws the cut as drawText does.
+    std::shared_ptr<const TCellLine> Line;
+  };
+
+  // `text` cut to the width of `area` with an ellipsis where it is wider, and
+  // drawn there as one line. Cells of most columns repeat (hosts,
+  // severities, the second of a flood), and measuring and shaping a text
+  // costs more than drawing it, so cut and shaped lines are remembered.
+  void DrawCut(QPainter* painter, const QRect& area, const QString& text,
+               const QStyleOptionViewItem& cell) const;
+  const TCutLine& CutLine(const QPainter* painter, const QString& text,
+                          const QStyleOptionViewItem& cell, int width) const;
 
   bool severityColours_ = true;
-  mutable QHash<std::pair<int, QString>, QString> elided_;
-  mutable QFont elidedFont_;
+  mutable QHash<std::pair<int, QString>, TCutLine> cuts_;
+  mutable QFont cutsFont_;
+  mutable QFont cutsPainterFont_;
+  mutable Qt::LayoutDirection cutsDirection_ = Qt::LeftToRight;
 };
