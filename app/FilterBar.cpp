@@ -36,6 +36,7 @@ TFilterBar::TFilterBar(QWidget* parent) : QWidget(parent) {
   SearchField->setPlaceholderText(QStringLiteral("Suchen in allen Spalten"));
   SearchField->setAccessibleName(QStringLiteral("Suchen in allen Spalten"));
   SearchField->setClearButtonEnabled(true);
+  SearchField->setMinimumWidth(SearchField->fontMetrics().averageCharWidth() * 12);
   layout->addWidget(SearchField, 1);
 
   RegularExpressionBox = new QCheckBox(QStringLiteral("Regulärer Ausdruck"), this);
@@ -55,6 +56,10 @@ TFilterBar::TFilterBar(QWidget* parent) : QWidget(parent) {
   }
   SeverityBox->addItem(kAllSeverities, -1);
   SeverityBox->setCurrentIndex(SeverityBox->count() - 1);
+  // Sized to a short text: the long severity texts show in full in its list,
+  // and the bar must not make the window wider than its own default.
+  SeverityBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  SeverityBox->setMinimumContentsLength(8);
   SeverityLabel->setBuddy(SeverityBox);
   layout->addWidget(SeverityLabel);
   layout->addWidget(SeverityBox);

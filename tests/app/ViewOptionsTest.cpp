@@ -139,6 +139,16 @@ TEST_F(ViewOptionsTest, FilterBarFiltersCountsAndEscapeShowsEveryRowAgain) {
   EXPECT_EQ(RowCount(), 4);
 }
 
+// The bar fits the window's own width, and the search field, the control
+// the bar is for, gets more of it than the severity box.
+TEST_F(ViewOptionsTest, TheOpenedBarFitsTheWindowWithARoomySearchField) {
+  const int width = window->width();
+  window->Action_Filter->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(window->width(), width);
+  EXPECT_GE(Bar().SearchField->width(), Bar().SeverityBox->width());
+}
+
 TEST_F(ViewOptionsTest, AnInvalidExpressionIsMarkedAndFiltersNothing) {
   Add("web1", slError, "disk full");
   Add("web2", slNotice, "login");
