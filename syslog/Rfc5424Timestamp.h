@@ -9,19 +9,16 @@
 // The TIMESTAMP of an RFC 5424 header: FULL-DATE "T" FULL-TIME with 1 to 6
 // fraction digits and "Z" or "+hh:mm"/"-hh:mm". Safe to call from any thread.
 
-// Set by Rfc5424TimeEnd only, and not initialised before: one is made for
-// every datagram that starts like RFC 5424 (value-initialise it with {}
-// where zeros are wanted).
 struct Rfc5424Time {
-  int year;
-  int month;
-  int day;
-  int hour;
-  int minute;
-  int second;
-  int millisecond;       // the first three fraction digits; the rest is dropped
-  int offsetMinutes;     // east of UTC
-  std::int64_t unixDay;  // the date as days since 1970-01-01
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;       // the first three fraction digits; the rest is dropped
+  int offsetMinutes = 0;     // east of UTC
+  std::int64_t unixDay = 0;  // the date as days since 1970-01-01
 };
 
 inline constexpr std::size_t kNoRfc5424Time = std::string_view::npos;
