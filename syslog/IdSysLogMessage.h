@@ -44,8 +44,9 @@ class TIdSysLogMessage : public TComponent {
 
   // Back to the fields of a new message (Pri 13, MessageTime 0, the default
   // host name, empty texts, Version 0, PIDAvailable false, no name), keeping the storage
-  // of the texts: a message used again this way allocates nothing once its
-  // texts have grown to the datagrams' lengths.
+  // of the texts and giving them room for the longest datagram: a message reset
+  // before every read allocates nothing but for a sender address longer than
+  // any before. A message never reset holds room only for what it read.
   void Reset();
 
   TIdSyslogPRI Pri() const { return pri_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -79,6 +80,30 @@ TEST_F(ReadDatagramTest, NegativeSizeReadsAnEmptyDatagram) {
   EXPECT_EQ(message->DatagramText(), "");
   EXPECT_EQ(message->Pri(), 13);
   EXPECT_EQ(message->Hostname(), kSender);
+}
+
+// One message reading datagrams of growing and shrinking lengths, as the
+// fuzz targets and callers without Reset do: each reads as a new message
+// would, and the message holds room for the longest it read, not for the
+// largest datagram there can be.
+TEST_F(ReadDatagramTest, AMessageHoldsRoomOnlyForTheDatagramsItRead) {
+  const std::string header = "<13>Oct 11 22:14:15 h ";
+  std::size_t longest = 0;
+  for (const std::size_t length : {0, 60, 10, 300, 1500, 40, 8000, 5}) {
+    const std::string datagram = header + std::string(length, 'x');
+    SCOPED_TRACE(datagram.size());
+    Receive(datagram);
+    TIdSysLogMessage fresh(nullptr);
+    TMemoryStream stream;
+    stream.Write(datagram.data(), datagram.size());
+    stream.SetPosition(0);
+    fresh.ReadDatagram(stream, static_cast<std::int64_t>(datagram.size()), kSender);
+    EXPECT_EQ(message->DatagramText(), fresh.DatagramText());
+    EXPECT_EQ(message->Msg().Text(), fresh.Msg().Text());
+    EXPECT_LE(fresh.DatagramText().capacity(), std::max<std::size_t>(2 * datagram.size(), 64));
+    longest = std::max(longest, datagram.size());
+    EXPECT_LE(message->DatagramText().capacity(), std::max<std::size_t>(2 * longest, 64));
+  }
 }
 
 TEST_F(ReadDatagramTest, EachParseSetsEveryFieldAnew) {
