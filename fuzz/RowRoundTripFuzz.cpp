@@ -1,10 +1,11 @@
 // libFuzzer target: any datagram becomes a row of seven texts, stored packed as
 // the list stores it; the stored texts must be the row's, its CSV line must
-// read back (RFC 4180) as exactly those seven texts, and its fixed-width line
-// must hold every field in a visible form that reads back as the field, whole
-// at its place, padded to 40 bytes. The listener's
-// path, a reset, reused message whose row texts and storage held a longer
-// earlier message, must give the same row as a fresh message.
+// read back (RFC 4180) as exactly those seven texts, an apostrophe put before
+// a text that starts like a spreadsheet formula, and its fixed-width line must
+// hold every field in a visible form that reads back as the field, whole at
+// its place, padded to 40 bytes. The listener's path, a reset, reused message
+// whose row texts and storage held a longer earlier message, must give the
+// same row as a fresh message.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ByteStream.h"
+#include "CsvCellRule.h"
 #include "FuzzDatagram.h"
 #include "IdSysLogMessage.h"
 #include "ListWriter.h"
@@ -25,13 +27,17 @@
 
 namespace {
 
+// The line reads back as the fields, each with a leading apostrophe where it
+// starts like a spreadsheet formula.
 void CheckCsvRoundTrip(const std::vector<std::string>& fields) {
   std::string line;
   MakeListLine(line, fields, TListFormat::Csv);
   const auto records = ReadRfc4180(line);
   Check(records.has_value());
   Check(records->size() == 1);
-  Check(records->front() == fields);
+  Check(records->front().size() == fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    Check(records->front()[i] == CsvCellOf(fields[i]));
 }
 
 // The value of an upper-case hex digit; anything else fails the check.
