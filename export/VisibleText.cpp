@@ -1,5 +1,8 @@
 #include "VisibleText.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 unsigned char ByteAt(std::string_view text, std::size_t at) {
@@ -7,6 +10,30 @@ unsigned char ByteAt(std::string_view text, std::size_t at) {
 }
 
 bool IsPlain(unsigned char byte) { return byte >= 0x20 && byte < 0x7F && byte != '\\'; }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Non-zero when a byte of `word` is 0. It never misses one; a byte above a 0
+// may be taken for one as well, which only sends the word the slow way.
+constexpr std::uint64_t HasZeroByte(std::uint64_t word) {
+  return (word - kOnes) & ~word & kHighBits;
+}
+
+// The length of the run of plain bytes at the start of `text`, eight at a
+// time: received texts are mostly printable ASCII.
+std::size_t PlainRun(std::string_view text) {
+  std::size_t at = 0;
+  for (std::uint64_t word = 0; text.size() - at >= 8; at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t special = (word & kHighBits) | ((word - 0x20 * kOnes) & ~word & kHighBits) |
+                                  HasZeroByte(word ^ (0x7F * kOnes)) |
+                                  HasZeroByte(word ^ ('\\' * kOnes));
+    if (special != 0) break;
+  }
+  while (at < text.size() && IsPlain(ByteAt(text, at))) ++at;
+  return at;
+}
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -73,8 +100,7 @@ std::size_t AppendSpecial(std::string& out, std::string_view text, std::size_t a
 void AppendVisibleText(std::string& out, std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t end = at;
-    while (end < text.size() && IsPlain(ByteAt(text, end))) ++end;
+    const std::size_t end = at + PlainRun(text.substr(at));
     out.append(text.substr(at, end - at));
     if (end == text.size()) break;
     at = end + AppendSpecial(out, text, end);

@@ -49,6 +49,33 @@ TEST(FixedWidthEscapeTest, ControlsAndBackslashesAreWrittenVisibly) {
   }
 }
 
+// Plain text is skipped eight bytes at a time: a special byte is found at
+// every place in a longer text, and the bytes around it stay as they are.
+TEST(FixedWidthEscapeTest, EveryPlaceInALongTextIsSeen) {
+  struct Case {
+    std::string text;
+    std::string written;
+  } const cases[] = {
+      {std::string(1, '\0'), "\\x00"},
+      {"\x1F", "\\x1F"},
+      {" ", " "},
+      {"~", "~"},
+      {"\x7F", "\\x7F"},
+      {"\\", "\\\\"},
+      {"\x80", "\x80"},
+      {"\xC2\x9B", "\\xC2\\x9B"},
+      {"\xC3\xA4", "\xC3\xA4"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      SCOPED_TRACE(c.written + " at " + std::to_string(at));
+      const std::string before(at, 'a');
+      const std::string after(20 - at, 'b');
+      EXPECT_EQ(FixedLine({before + c.text + after}), Pad40(before + c.written + after) + "\r\n");
+    }
+  }
+}
+
 TEST(FixedWidthEscapeTest, PaddingCountsTheWrittenForm) {
   // 36 bytes and one ESC: 40 bytes written, no padding.
   EXPECT_EQ(FixedLine({std::string(36, 'a') + "\x1B", "b"}),
