@@ -9,15 +9,13 @@ bool NeedsQuotes(std::string_view field) {
   return false;
 }
 
-}  // namespace
+bool StartsLikeAFormula(std::string_view field) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  return !field.empty() && kFormulaStarts.find(field.front()) != std::string_view::npos;
+}
 
-void AppendCsvField(std::string& line, std::string_view field) {
-  if (!NeedsQuotes(field)) {
-    line.append(field);
-    return;
-  }
-  line.push_back('"');
-  // Copy the runs between double quotes whole; each quote is written twice.
+// Appends `field` with each double quote written twice.
+void AppendQuotesDoubled(std::string& line, std::string_view field) {
   std::size_t begin = 0;
   for (std::size_t quote = field.find('"'); quote != std::string_view::npos;
        quote = field.find('"', begin)) {
@@ -26,5 +24,18 @@ void AppendCsvField(std::string& line, std::string_view field) {
     begin = quote + 1;
   }
   line.append(field.substr(begin));
-  line.push_back('"');
+}
+
+}  // namespace
+
+void AppendCsvField(std::string& line, std::string_view field) {
+  const bool quoted = NeedsQuotes(field);
+  if (quoted) line.push_back('"');
+  if (StartsLikeAFormula(field)) line.push_back('\'');
+  if (quoted) {
+    AppendQuotesDoubled(line, field);
+    line.push_back('"');
+  } else {
+    line.append(field);
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "CsvField.h"
 #include "PadToWidth.h"
+#include "VisibleText.h"
 
 void MakeListLine(std::string& line, const std::vector<std::string>& fields, TListFormat format) {
   line.clear();
@@ -13,7 +14,9 @@ void MakeListLine(std::string& line, const std::vector<std::string>& fields, TLi
       if (i > 0) line.push_back(',');
       AppendCsvField(line, fields[i]);
     } else {
-      AppendPadded(line, fields[i], kFixedFieldWidth);
+      const std::size_t start = line.size();
+      AppendVisibleText(line, fields[i]);
+      PadFrom(line, start, kFixedFieldWidth);
     }
   }
   line.append("\r\n");

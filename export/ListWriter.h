@@ -15,7 +15,8 @@ inline constexpr std::size_t kFixedFieldWidth = 40;
 // Writes the header line of the captions, then one line per row of `source`
 // in row order, each ending in CR LF, to the open `file`:
 // - Csv: fields joined by ",", quoted only where AppendCsvField says;
-// - FixedWidth: every field padded to kFixedFieldWidth, never cut, no separator.
+// - FixedWidth: every field in its visible form (AppendVisibleText), padded
+//   to kFixedFieldWidth bytes of that form, never cut, no separator.
 // Failures of the file are left in `file` for its Close to report. Raises
 // only what memory allocation raises, and what `progress` raises.
 // `progress`, when given, is called every ListProgressRows rows and at the

@@ -1,9 +1,11 @@
 // libFuzzer target: any datagram becomes a row of seven texts, stored packed as
 // the list stores it; the stored texts must be the row's, its CSV line must
-// read back (RFC 4180) as exactly those seven texts, and its fixed-width line
-// must hold every field whole at its place, padded to 40 bytes. The listener's
-// path, a reset, reused message whose row texts and storage held a longer
-// earlier message, must give the same row as a fresh message.
+// read back (RFC 4180) as exactly those seven texts, an apostrophe put before
+// a text that starts like a spreadsheet formula, and its fixed-width line must
+// hold every field in a visible form that reads back as the field, whole at
+// its place, padded to 40 bytes. The listener's path, a reset, reused message
+// whose row texts and storage held a longer earlier message, must give the
+// same row as a fresh message.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "ByteStream.h"
+#include "CsvCellRule.h"
 #include "FuzzDatagram.h"
 #include "IdSysLogMessage.h"
 #include "ListWriter.h"
@@ -24,26 +27,75 @@
 
 namespace {
 
+// The line reads back as the fields, each with a leading apostrophe where it
+// starts like a spreadsheet formula.
 void CheckCsvRoundTrip(const std::vector<std::string>& fields) {
   std::string line;
   MakeListLine(line, fields, TListFormat::Csv);
   const auto records = ReadRfc4180(line);
   Check(records.has_value());
   Check(records->size() == 1);
-  Check(records->front() == fields);
+  Check(records->front().size() == fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    Check(records->front()[i] == CsvCellOf(fields[i]));
 }
 
-// Fields shorter than the width start at multiples of 40; a longer one is
-// never cut and pushes the rest along.
+// The value of an upper-case hex digit; anything else fails the check.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  Check(c >= 'A' && c <= 'F');
+  return c - 'A' + 10;
+}
+
+// Reads `count` bytes written in the fixed-width file's visible form from
+// `at` on and moves `at` behind them: "\\" is a backslash, "\xHH" the byte
+// HH, any other byte itself; a byte that the visible form never holds as it
+// is (a control, a lone backslash) fails the check.
+std::string ReadVisible(std::string_view line, std::size_t& at, std::size_t count) {
+  std::string text;
+  while (text.size() < count) {
+    Check(at < line.size());
+    const auto byte = static_cast<unsigned char>(line[at]);
+    Check(byte >= 0x20 && byte != 0x7F);
+    if (byte != '\\') {
+      text.push_back(line[at++]);
+      continue;
+    }
+    Check(at + 1 < line.size());
+    if (line[at + 1] == '\\') {
+      text.push_back('\\');
+      at += 2;
+      continue;
+    }
+    Check(line[at + 1] == 'x' && at + 3 < line.size());
+    text.push_back(static_cast<char>(HexDigit(line[at + 2]) * 16 + HexDigit(line[at + 3])));
+    at += 4;
+  }
+  return text;
+}
+
+// No UTF-8 C1 control (C2 80 to C2 9F) anywhere in the written line.
+void CheckNoC1(std::string_view line) {
+  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+    const auto next = static_cast<unsigned char>(line[at + 1]);
+    Check(static_cast<unsigned char>(line[at]) != 0xC2 || next < 0x80 || next > 0x9F);
+  }
+}
+
+// Every field reads back from its visible form; fields whose form is shorter
+// than the width start at multiples of 40, a longer one is never cut and
+// pushes the rest along.
 void CheckFixedWidth(const std::vector<std::string>& fields) {
   std::string line;
   MakeListLine(line, fields, TListFormat::FixedWidth);
+  CheckNoC1(line);
   std::size_t at = 0;
   for (const std::string& field : fields) {
-    Check(line.compare(at, field.size(), field) == 0);
-    const std::size_t width = field.size() < kFixedFieldWidth ? kFixedFieldWidth : field.size();
-    Check(line.find_first_not_of(' ', at + field.size()) >= at + width);
-    at += width;
+    const std::size_t start = at;
+    Check(ReadVisible(line, at, field.size()) == field);
+    const std::size_t width = std::max(at - start, kFixedFieldWidth);
+    Check(line.find_first_not_of(' ', at) >= start + width);
+    at = start + width;
   }
   Check(line.size() == at + 2 && line.compare(at, 2, "\r\n") == 0);
 }
@@ -133,5 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckReusedPath(data, size, row);
   CheckCsvRoundTrip(fields);
   CheckFixedWidth(fields);
+  // The input's own bytes as a field, before the parser had its say.
+  const std::string raw(reinterpret_cast<const char*>(data), size);
+  CheckCsvRoundTrip({raw, "x"});
+  CheckFixedWidth({raw, "x"});
   return 0;
 }

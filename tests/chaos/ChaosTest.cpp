@@ -29,6 +29,7 @@
 
 #include "ChaosModals.h"
 #include "ChaosSenders.h"
+#include "CsvCellRule.h"
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
@@ -271,12 +272,13 @@ class ChaosTest : public WindowTest {
     ++savesCompared;
   }
 
+  // The rows as the CSV file must hold them.
   std::vector<CsvRecord> Snapshot() const {
     const auto& model = *window->Messages->Model();
     std::vector<CsvRecord> rows(model.RowCount(), CsvRecord(kColumns));
     for (std::size_t row = 0; row < rows.size(); ++row) {
       for (int column = 0; column < kColumns; ++column) {
-        rows[row][static_cast<std::size_t>(column)] = std::string(model.Text(row, column));
+        rows[row][static_cast<std::size_t>(column)] = CsvCellOf(model.Text(row, column));
       }
     }
     return rows;
