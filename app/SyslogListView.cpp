@@ -121,6 +121,18 @@ void TSyslogListView::currentChanged(const QModelIndex& current, const QModelInd
   if (current.isValid()) UpdateRow(current.row());
 }
 
+void TSyslogListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  // The view would make the next row current and selected instead, so that
+  // under a flood the selection walks on to the front and stays there. A row
+  // that leaves takes its selection with it.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current.parent() == parent && current.row() >= start &&
+      current.row() <= end) {
+    selectionModel()->clearCurrentIndex();
+  }
+  QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void TSyslogListView::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
   if (currentIndex().isValid()) UpdateRow(currentIndex().row());
