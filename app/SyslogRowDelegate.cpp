@@ -100,8 +100,11 @@ QSize TSyslogRowDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 QString TSyslogRowDelegate::OneLine(QString text) {
   for (QChar& c : text) {
+    const char16_t code = c.unicode();
     // The item views' display text turns a line feed into a line separator.
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator ||
+    // U+009C, a C1 control, separates the length variants of a drawText
+    // text: the rest of a message would not show.
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || c == QChar::LineSeparator ||
         c == QChar::ParagraphSeparator) {
       c = QChar(u' ');
     }

@@ -28,7 +28,8 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
   // message does not make the rows higher.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  // The text as one line: control characters and line separators become spaces.
+  // The text as one line: control characters (C0, DEL and C1) and line
+  // separators become spaces.
   static QString OneLine(QString text);
 
   bool ColoursBySeverity() const { return severityColours_; }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
 #include <deque>
@@ -261,4 +262,34 @@ TEST_F(SyslogListViewTest, CellsCutAfterAWidthOrFontChangeLikeAFreshView) {
     ASSERT_TRUE(WaitFor([&] { return fresh.indexAt(QPoint(5, 5)).isValid(); }));
     EXPECT_EQ(firstCell(view), firstCell(fresh));
   }
+}
+
+// C1 control characters (U+0080 to U+009F) show as C0 controls do, as
+// spaces: U+009C would end what drawText shows of a text. Received as UTF-8,
+// and as the Windows-1252 bytes that have no character.
+TEST_F(SyslogListViewTest, ShowsTheWholeTextOfAMessageWithC1Controls) {
+  const std::string c1s[] = {"\xC2\x9C", "\xC2\x85", "\xC2\x80", "\xC2\x9F", "\x8D"};
+  for (const std::string& c1 : c1s) {
+    // The same text with a C0 control in its place; the byte 0xFF makes it
+    // Windows-1252 text as well where the C1 control is one byte.
+    const std::string end = c1.size() == 1 ? " end \xFF" : " end";
+    Append("left" + c1 + "right" + end);
+    Append("left\x01right" + end);
+  }
+  LaidOut();
+  const auto cell = [&](int row) {
+    return view.viewport()->grab(view.visualRect(model.index(row, 6))).toImage();
+  };
+  // The tip is a document, which lays out a C1 control as it lays out a C0 one.
+  const auto tipWidth = [&](int row) {
+    QTextDocument tip;
+    tip.setHtml(TipAt(row));
+    return tip.idealWidth();
+  };
+  for (int row = 0; row < 10; row += 2) {
+    EXPECT_TRUE(cell(row) == cell(row + 1)) << row;
+    EXPECT_EQ(tipWidth(row), tipWidth(row + 1)) << row;
+  }
+  EXPECT_EQ(TSyslogRowDelegate::OneLine(QString::fromUtf16(u"a\u0080b\u009Cc\u009Fd\u00A0")),
+            QString::fromUtf16(u"a b c d\u00A0"));
 }
