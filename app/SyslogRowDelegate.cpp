@@ -1,6 +1,7 @@
 #include "SyslogRowDelegate.h"
 
 #include <QApplication>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QStyle>
 
@@ -70,12 +71,18 @@ const TSyslogRowDelegate::TCutLine& TSyslogRowDelegate::CutLine(const QPainter* 
   constexpr qsizetype kRemembered = 4096;
   const QFont& font = painter->font();
   const Qt::LayoutDirection direction = painter->layoutDirection();
+  // The painter's font takes its pixel size from the device's DPI, which the
+  // fonts' comparison leaves out: on a screen of another DPI (the window
+  // moved) remembered cuts and lines would keep the old sizes.
+  const QPaintDevice* device = painter->device();
+  const QPoint dpi(device->logicalDpiX(), device->logicalDpiY());
   if (cell.font != cutsFont_ || font != cutsPainterFont_ || direction != cutsDirection_ ||
-      cuts_.size() >= kRemembered) {
+      dpi != cutsDpi_ || cuts_.size() >= kRemembered) {
     cuts_.clear();
     cutsFont_ = cell.font;
     cutsPainterFont_ = font;
     cutsDirection_ = direction;
+    cutsDpi_ = dpi;
   }
   const std::pair<int, QString> key(width, text);
   const auto known = cuts_.constFind(key);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPoint>
 #include <QStyledItemDelegate>
 #include <memory>
 #include <utility>
@@ -36,7 +37,8 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
   void SetColoursBySeverity(bool on) { severityColours_ = on; }
 
  private:
-  // A cell's text as cut and shaped for drawing, remembered by text and width.
+  // A cell's text as cut and shaped for drawing, remembered by text and width
+  // for one font, layout direction and device DPI.
   struct TCutLine {
     QString Cut;
     // Null where only drawText draws the cut as drawText does.
@@ -57,4 +59,6 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
   mutable QFont cutsFont_;
   mutable QFont cutsPainterFont_;
   mutable Qt::LayoutDirection cutsDirection_ = Qt::LeftToRight;
+  // The logical DPI of the device that the remembered cuts were made for.
+  mutable QPoint cutsDpi_;
 };

@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -292,4 +294,36 @@ TEST_F(SyslogListViewTest, ShowsTheWholeTextOfAMessageWithC1Controls) {
   }
   EXPECT_EQ(TSyslogRowDelegate::OneLine(QString::fromUtf16(u"a\u0080b\u009Cc\u009Fd\u00A0")),
             QString::fromUtf16(u"a b c d\u00A0"));
+}
+
+// A cell painted on a device of another logical DPI (the window moved to a
+// screen of another DPI) is cut and drawn for that device, not as it was
+// remembered from the first.
+TEST(SyslogRowDelegateTest, CutsCellsAnewForADeviceOfAnotherDpi) {
+  TSyslogListModel model;
+  std::deque<TSyslogRow> rows{Row("a caption much wider than its column", "m")};
+  model.AppendBatch(rows, 10);
+  const auto paint = [&](TSyslogRowDelegate& delegate, int dpi) {
+    QImage image(240, 60, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 150, 50);
+    option.font = QApplication::font();
+    // As a widget's metrics follow the screen it is on.
+    option.fontMetrics = QFontMetrics(option.font, &image);
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+  };
+  TSyslogRowDelegate moved;
+  const QImage small = paint(moved, 96);
+  TSyslogRowDelegate fresh;
+  const QImage large = paint(fresh, 192);
+  ASSERT_NE(small, large);
+  EXPECT_TRUE(paint(moved, 192) == large);
+  EXPECT_TRUE(paint(moved, 96) == small);
 }
