@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
@@ -91,7 +92,15 @@ void TSyslogListView::FitRowHeight() {
   // Setting the size walks every row, even when it stays.
   if (height == rows->defaultSectionSize()) return;
   rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), height));
-  rows->setDefaultSectionSize(height);
+  {
+    // The header reports every row as resized, one signal each, and the view
+    // notes every one: several frames with a million rows. All rows are
+    // resized alike, so the view is laid out once instead.
+    const QSignalBlocker quiet(rows);
+    rows->setDefaultSectionSize(height);
+  }
+  updateGeometries();
+  viewport()->update();
 }
 
 void TSyslogListView::changeEvent(QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTextDocument>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
@@ -326,4 +328,30 @@ TEST(SyslogRowDelegateTest, CutsCellsAnewForADeviceOfAnotherDpi) {
   ASSERT_NE(small, large);
   EXPECT_TRUE(paint(moved, 192) == large);
   EXPECT_TRUE(paint(moved, 96) == small);
+}
+
+// A font change sets the height of every row at once: a signal per row
+// would take seconds with a million rows.
+TEST_F(SyslogListViewTest, AFontChangeResizesEveryRowWithoutASignalPerRow) {
+  constexpr int kRows = 10000;
+  std::vector<TSyslogRow> rows(kRows, Row("3/5/24", "message"));
+  model.AppendBatch(rows, kRows);
+  LaidOut();
+  const int before = view.rowHeight(0);
+  QSignalSpy resized(view.verticalHeader(), &QHeaderView::sectionResized);
+  QFont larger = view.font();
+  larger.setPointSize(larger.pointSize() + 8);
+  view.setFont(larger);
+  const int height = view.rowHeight(0);
+  EXPECT_GT(height, before);
+  EXPECT_LE(resized.count(), 1);
+  EXPECT_EQ(view.rowHeight(kRows - 1), height);
+  EXPECT_EQ(view.verticalHeader()->length(), kRows * height);
+  // Laid out anew: the last row can be scrolled to, one row height below the one before.
+  view.scrollToBottom();
+  EXPECT_TRUE(WaitFor([&] {
+    const QRect last = view.visualRect(model.index(kRows - 1, 0));
+    return view.viewport()->rect().contains(last) && last.height() == height &&
+           view.visualRect(model.index(kRows - 2, 0)).top() == last.top() - height;
+  }));
 }
