@@ -21,6 +21,12 @@ TListFilterControl::TListFilterControl(TFilterBar* bar, TSyslogFilterModel* mode
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     if (RememberSelection()) restorePending_ = true;
   });
+  // A row the user chooses while the filter is still tested is not taken
+  // from them when the one selected before turns up.
+  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected) {
+            if (!selected.isEmpty()) restorePending_ = false;
+          });
   connect(model_, &TSyslogFilterModel::CountsChanged, this, [this] {
     RestoreSelection();
     ShowCounts();
@@ -63,11 +69,11 @@ void TListFilterControl::RestoreSelection() {
   if (!restorePending_ || !selected_) return;
   const int row = model_->RowOfSerial(*selected_);
   if (row >= 0) {
+    restorePending_ = false;
     const QModelIndex index = model_->index(row, 0);
     view_->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    restorePending_ = false;
   } else if (model_->Decided(*selected_)) {
     restorePending_ = false;
   }

@@ -10,8 +10,9 @@ class TSyslogFilterModel;
 
 // Puts what the filter bar says in force on the list's filter model, shows
 // the counts in the bar, and keeps the selected row selected and in view
-// across a change of the filter, once the row has been tested and passed.
-// Closing the bar shows every row again. Main thread only.
+// across a change of the filter, once the row has been tested and passed,
+// unless the user selected another row meanwhile. Closing the bar shows
+// every row again. Main thread only.
 class TListFilterControl : public QObject {
   Q_OBJECT
 
@@ -37,6 +38,6 @@ class TListFilterControl : public QObject {
   // The row selected last before a change of the filter.
   std::optional<std::uint64_t> selected_;
   // Set by a change until that row has been tested: shown, it is selected
-  // again and scrolled into view.
+  // again and scrolled into view. Dropped when the user selects a row.
   bool restorePending_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
@@ -91,7 +92,15 @@ void TSyslogListView::FitRowHeight() {
   // Setting the size walks every row, even when it stays.
   if (height == rows->defaultSectionSize()) return;
   rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), height));
-  rows->setDefaultSectionSize(height);
+  {
+    // The header reports every row as resized, one signal each, and the view
+    // notes every one: several frames with a million rows. All rows are
+    // resized alike, so the view is laid out once instead.
+    const QSignalBlocker quiet(rows);
+    rows->setDefaultSectionSize(height);
+  }
+  updateGeometries();
+  viewport()->update();
 }
 
 void TSyslogListView::changeEvent(QEvent* event) {
@@ -119,6 +128,18 @@ void TSyslogListView::currentChanged(const QModelIndex& current, const QModelInd
   QTableView::currentChanged(current, previous);
   if (previous.isValid()) UpdateRow(previous.row());
   if (current.isValid()) UpdateRow(current.row());
+}
+
+void TSyslogListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  // The view would make the next row current and selected instead, so that
+  // under a flood the selection walks on to the front and stays there. A row
+  // that leaves takes its selection with it.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current.parent() == parent && current.row() >= start &&
+      current.row() <= end) {
+    selectionModel()->clearCurrentIndex();
+  }
+  QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void TSyslogListView::focusInEvent(QFocusEvent* event) {

@@ -1,6 +1,7 @@
 #include "SyslogRowDelegate.h"
 
 #include <QApplication>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QStyle>
 
@@ -70,12 +71,18 @@ const TSyslogRowDelegate::TCutLine& TSyslogRowDelegate::CutLine(const QPainter* 
   constexpr qsizetype kRemembered = 4096;
   const QFont& font = painter->font();
   const Qt::LayoutDirection direction = painter->layoutDirection();
+  // The painter's font takes its pixel size from the device's DPI, which the
+  // fonts' comparison leaves out: on a screen of another DPI (the window
+  // moved) remembered cuts and lines would keep the old sizes.
+  const QPaintDevice* device = painter->device();
+  const QPoint dpi(device->logicalDpiX(), device->logicalDpiY());
   if (cell.font != cutsFont_ || font != cutsPainterFont_ || direction != cutsDirection_ ||
-      cuts_.size() >= kRemembered) {
+      dpi != cutsDpi_ || cuts_.size() >= kRemembered) {
     cuts_.clear();
     cutsFont_ = cell.font;
     cutsPainterFont_ = font;
     cutsDirection_ = direction;
+    cutsDpi_ = dpi;
   }
   const std::pair<int, QString> key(width, text);
   const auto known = cuts_.constFind(key);
@@ -100,8 +107,11 @@ QSize TSyslogRowDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 QString TSyslogRowDelegate::OneLine(QString text) {
   for (QChar& c : text) {
+    const char16_t code = c.unicode();
     // The item views' display text turns a line feed into a line separator.
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator ||
+    // U+009C, a C1 control, separates the length variants of a drawText
+    // text: the rest of a message would not show.
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || c == QChar::LineSeparator ||
         c == QChar::ParagraphSeparator) {
       c = QChar(u' ');
     }

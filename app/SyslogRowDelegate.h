@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPoint>
 #include <QStyledItemDelegate>
 #include <memory>
 #include <utility>
@@ -28,14 +29,16 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
   // message does not make the rows higher.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  // The text as one line: control characters and line separators become spaces.
+  // The text as one line: control characters (C0, DEL and C1) and line
+  // separators become spaces.
   static QString OneLine(QString text);
 
   bool ColoursBySeverity() const { return severityColours_; }
   void SetColoursBySeverity(bool on) { severityColours_ = on; }
 
  private:
-  // A cell's text as cut and shaped for drawing, remembered by text and width.
+  // A cell's text as cut and shaped for drawing, remembered by text and width
+  // for one font, layout direction and device DPI.
   struct TCutLine {
     QString Cut;
     // Null where only drawText draws the cut as drawText does.
@@ -56,4 +59,6 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
   mutable QFont cutsFont_;
   mutable QFont cutsPainterFont_;
   mutable Qt::LayoutDirection cutsDirection_ = Qt::LeftToRight;
+  // The logical DPI of the device that the remembered cuts were made for.
+  mutable QPoint cutsDpi_;
 };

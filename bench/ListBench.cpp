@@ -8,11 +8,13 @@
 // 1000 bytes, about 120 on average): `bytes_per_row` is the storage the list
 // holds per row against `text_bytes_per_row`, the bytes of the row's seven
 // texts; a batch of 1,000 rows appended to the full list; clearing it and
-// lowering its limit to 1,000 with the view shown; and saving it as CSV.
+// lowering its limit to 1,000 with the view shown; a font change with the
+// view shown; and saving it as CSV.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QScrollBar>
 #include <cstdint>
 #include <cstdio>
@@ -292,6 +294,36 @@ BENCHMARK(BM_RemoveFromMillionShownView)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A font change with a million rows, with the view shown and repainted: the
+// height of every row changes at once.
+void BM_FontChangeMillionShownView(benchmark::State& state) {
+  TSyslogListModel model;
+  TSyslogListView view(&model);
+  view.resize(738, 440);
+  view.show();
+  RealisticRows source;
+  Fill(model, source, kMillion, kMillion);
+  view.scrollToBottom();
+  QCoreApplication::processEvents();
+  QFont font = view.font();
+  const int size = font.pointSize();
+  int change = 0;
+  int heights = 0;
+  for (auto _ : state) {
+    // Sizes far enough apart that the rows' height changes every time.
+    font.setPointSize(size + 4 * (change++ % 2));
+    view.setFont(font);
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+    heights += view.rowHeight(0);
+  }
+  state.counters["mean_row_height"] = heights / static_cast<double>(change);
+}
+BENCHMARK(BM_FontChangeMillionShownView)
+    ->Iterations(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

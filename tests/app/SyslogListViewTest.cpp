@@ -7,12 +7,17 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
@@ -261,4 +266,92 @@ TEST_F(SyslogListViewTest, CellsCutAfterAWidthOrFontChangeLikeAFreshView) {
     ASSERT_TRUE(WaitFor([&] { return fresh.indexAt(QPoint(5, 5)).isValid(); }));
     EXPECT_EQ(firstCell(view), firstCell(fresh));
   }
+}
+
+// C1 control characters (U+0080 to U+009F) show as C0 controls do, as
+// spaces: U+009C would end what drawText shows of a text. Received as UTF-8,
+// and as the Windows-1252 bytes that have no character.
+TEST_F(SyslogListViewTest, ShowsTheWholeTextOfAMessageWithC1Controls) {
+  const std::string c1s[] = {"\xC2\x9C", "\xC2\x85", "\xC2\x80", "\xC2\x9F", "\x8D"};
+  for (const std::string& c1 : c1s) {
+    // The same text with a C0 control in its place; the byte 0xFF makes it
+    // Windows-1252 text as well where the C1 control is one byte.
+    const std::string end = c1.size() == 1 ? " end \xFF" : " end";
+    Append("left" + c1 + "right" + end);
+    Append("left\x01right" + end);
+  }
+  LaidOut();
+  const auto cell = [&](int row) {
+    return view.viewport()->grab(view.visualRect(model.index(row, 6))).toImage();
+  };
+  // The tip is a document, which lays out a C1 control as it lays out a C0 one.
+  const auto tipWidth = [&](int row) {
+    QTextDocument tip;
+    tip.setHtml(TipAt(row));
+    return tip.idealWidth();
+  };
+  for (int row = 0; row < 10; row += 2) {
+    EXPECT_TRUE(cell(row) == cell(row + 1)) << row;
+    EXPECT_EQ(tipWidth(row), tipWidth(row + 1)) << row;
+  }
+  EXPECT_EQ(TSyslogRowDelegate::OneLine(QString::fromUtf16(u"a\u0080b\u009Cc\u009Fd\u00A0")),
+            QString::fromUtf16(u"a b c d\u00A0"));
+}
+
+// A cell painted on a device of another logical DPI (the window moved to a
+// screen of another DPI) is cut and drawn for that device, not as it was
+// remembered from the first.
+TEST(SyslogRowDelegateTest, CutsCellsAnewForADeviceOfAnotherDpi) {
+  TSyslogListModel model;
+  std::deque<TSyslogRow> rows{Row("a caption much wider than its column", "m")};
+  model.AppendBatch(rows, 10);
+  const auto paint = [&](TSyslogRowDelegate& delegate, int dpi) {
+    QImage image(240, 60, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 150, 50);
+    option.font = QApplication::font();
+    // As a widget's metrics follow the screen it is on.
+    option.fontMetrics = QFontMetrics(option.font, &image);
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+  };
+  TSyslogRowDelegate moved;
+  const QImage small = paint(moved, 96);
+  TSyslogRowDelegate fresh;
+  const QImage large = paint(fresh, 192);
+  ASSERT_NE(small, large);
+  EXPECT_TRUE(paint(moved, 192) == large);
+  EXPECT_TRUE(paint(moved, 96) == small);
+}
+
+// A font change sets the height of every row at once: a signal per row
+// would take seconds with a million rows.
+TEST_F(SyslogListViewTest, AFontChangeResizesEveryRowWithoutASignalPerRow) {
+  constexpr int kRows = 10000;
+  std::vector<TSyslogRow> rows(kRows, Row("3/5/24", "message"));
+  model.AppendBatch(rows, kRows);
+  LaidOut();
+  const int before = view.rowHeight(0);
+  QSignalSpy resized(view.verticalHeader(), &QHeaderView::sectionResized);
+  QFont larger = view.font();
+  larger.setPointSize(larger.pointSize() + 8);
+  view.setFont(larger);
+  const int height = view.rowHeight(0);
+  EXPECT_GT(height, before);
+  EXPECT_LE(resized.count(), 1);
+  EXPECT_EQ(view.rowHeight(kRows - 1), height);
+  EXPECT_EQ(view.verticalHeader()->length(), kRows * height);
+  // Laid out anew: the last row can be scrolled to, one row height below the one before.
+  view.scrollToBottom();
+  EXPECT_TRUE(WaitFor([&] {
+    const QRect last = view.visualRect(model.index(kRows - 1, 0));
+    return view.viewport()->rect().contains(last) && last.height() == height &&
+           view.visualRect(model.index(kRows - 2, 0)).top() == last.top() - height;
+  }));
 }
