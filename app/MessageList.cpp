@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -44,18 +45,21 @@ void TMessageList::WakeUpWhen(bool queueWasEmpty) {
 }
 
 void TMessageList::WakeUp() {
-  const auto interval = static_cast<qint64>(MinDrainInterval.count());
-  if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= interval) {
+  // One reading: the main thread may stall between two, and a wait worked
+  // out from both could come out negative, which a timer refuses silently.
+  const auto sinceDrain = lastDrain_ ? clock_() - *lastDrain_ : MinDrainInterval;
+  if (sinceDrain >= MinDrainInterval) {
     DrainPending();
   } else if (!drainLater_.isActive()) {
-    drainLater_.start(static_cast<int>(interval - sinceDrain_.elapsed()));
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(MinDrainInterval - sinceDrain);
+    drainLater_.start(std::clamp(wait, std::chrono::milliseconds{0}, MinDrainInterval));
   }
 }
 
 void TMessageList::DrainPending() {
   if (drainsHeld_) return;
   drainLater_.stop();
-  sinceDrain_.start();
+  lastDrain_ = clock_();
   pending_.Take(taken_);
   if (taken_.Empty()) return;
   // Counted modulo 2^32, like MsgCount itself.

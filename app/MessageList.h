@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "CrossThreadWakeUp.h"
 #include "PendingRows.h"
@@ -23,6 +25,12 @@ class TIdSysLogMessage;
 // at a time; everything else runs on the thread that owns this object (the
 // main thread).
 // The listener must be stopped before this object is destroyed.
+//
+// Every wake-up ends in a drain or in an armed drain timer, whatever the
+// clock did meanwhile (while drains are held, their release arms it): the
+// listener posts a wake-up only when it turns the queue from empty to
+// non-empty, so a wake-up that left rows queued with no drain to come would
+// freeze the list for good.
 class TMessageList : public QObject {
   Q_OBJECT
 
@@ -31,6 +39,9 @@ class TMessageList : public QObject {
   // Under a flood the list is updated at most this often, so that repainting
   // the view leaves the event loop free; a row after a quiet spell shows at once.
   static constexpr std::chrono::milliseconds MinDrainInterval{40};
+
+  // The clock that spaces the drains: steady, in any unit.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   explicit TMessageList(QObject* parent = nullptr);
 
@@ -74,6 +85,8 @@ class TMessageList : public QObject {
   // For tests only: a small bound to reach.
   void SetMemoryBoundForTesting(std::size_t bytes) { memoryBound_ = bytes; }
   void SetMsgCount(std::uint32_t msgCount) { msgCount_ = msgCount; }
+  // For tests only: a clock that jumps.
+  void SetClockForTesting(Clock clock) { clock_ = std::move(clock); }
 
   TSyslogListModel* Model() { return &model_; }
   const TSyslogListModel* Model() const { return &model_; }
@@ -99,7 +112,9 @@ class TMessageList : public QObject {
   std::size_t memoryBound_;
   bool drainsHeld_ = false;
   std::uint64_t memoryTrimmed_ = 0;
-  QElapsedTimer sinceDrain_;
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+  // When the last drain ran; none before the first.
+  std::optional<std::chrono::steady_clock::time_point> lastDrain_;
   QTimer drainLater_;
   TCrossThreadWakeUp wakeUp_;
 };
