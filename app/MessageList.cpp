@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #include "DateTimeText.h"
@@ -64,7 +65,13 @@ void TMessageList::DrainPending() {
   if (taken_.Empty()) return;
   // Counted modulo 2^32, like MsgCount itself.
   const auto count = static_cast<std::uint32_t>(taken_.Rows.size()) + taken_.Dropped;
-  model_.AppendBatch(taken_.Rows, maxMsg_);
+  try {
+    model_.AppendBatch(taken_.Rows, maxMsg_);
+  } catch (const std::bad_alloc&) {
+    // No memory for the batch: its rows count as the memory bound's, and the
+    // rows held stay as they are.
+    memoryTrimmed_ += taken_.Rows.size();
+  }
   KeepToMemoryBound();
   Appended(count, taken_.LastReceived);
 }

@@ -79,7 +79,8 @@ class TMessageList : public QObject {
   std::uint32_t MsgCount() const { return msgCount_; }
   // Rows removed from the front because the list reached its memory bound:
   // half of the machine's physical memory, so that a limit too large for the
-  // machine trims the oldest rows instead of getting the program killed.
+  // machine trims the oldest rows instead of getting the program killed; and
+  // rows whose storage could not be had.
   std::uint64_t MemoryTrimmed() const { return memoryTrimmed_; }
   std::size_t MemoryBound() const { return memoryBound_; }
   // For tests only: a small bound to reach.

@@ -23,6 +23,12 @@ std::size_t TSyslogListModel::MakeRoomFor(std::size_t count, std::uint32_t maxMs
   return leaving - oldLeaving;
 }
 
+TPackedRows::Room TSyslogListModel::RoomFor(const TPackedRows& rows, std::size_t first) const {
+  TPackedRows::Room room = rows_.StartRoom();
+  for (std::size_t i = first; i < rows.size(); ++i) room.Add(rows.StoredBytes(i));
+  return room;
+}
+
 void TSyslogListModel::BeginAppend(std::size_t count) {
   const std::size_t first = rows_.size();
   beginInsertRows(QModelIndex(), AsRow(first), AsRow(first + count - 1));
@@ -32,6 +38,7 @@ void TSyslogListModel::AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg
   if (rows.empty()) return;
   const std::size_t skipped = MakeRoomFor(rows.size(), maxMsg);
   if (skipped >= rows.size()) return;
+  rows_.Reserve(RoomFor(rows, skipped));
   BeginAppend(rows.size() - skipped);
   rows_.Append(rows, skipped, rows.size() - skipped);
   endInsertRows();

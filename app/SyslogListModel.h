@@ -30,12 +30,15 @@ class TSyslogListModel : public QAbstractTableModel {
   // then removes rows from the front while more than `maxMsg` are held: the
   // result of appending and trimming them one by one, reported to views as at
   // most one removal and one insertion. Rows that would leave again at once
-  // are not inserted.
+  // are not inserted. The storage is made ready before the insertion begins,
+  // so that a failure (no memory) leaves the rows and the views as they were,
+  // less the removal.
   template <typename Rows>
   void AppendBatch(const Rows& rows, std::uint32_t maxMsg) {
     if (rows.size() == 0) return;
     const std::size_t skipped = MakeRoomFor(rows.size(), maxMsg);
     if (skipped >= rows.size()) return;
+    rows_.Reserve(RoomFor(rows, skipped));
     BeginAppend(rows.size() - skipped);
     for (std::size_t i = skipped; i < rows.size(); ++i) rows_.Append(rows[i]);
     endInsertRows();
@@ -74,6 +77,13 @@ class TSyslogListModel : public QAbstractTableModel {
   // Removes the rows that appending `count` rows would push out and returns
   // how many of the new rows would leave at once.
   std::size_t MakeRoomFor(std::size_t count, std::uint32_t maxMsg);
+  template <typename Rows>
+  TPackedRows::Room RoomFor(const Rows& rows, std::size_t first) const {
+    TPackedRows::Room room = rows_.StartRoom();
+    for (std::size_t i = first; i < rows.size(); ++i) room.Add(TPackedRows::StoredBytes(rows[i]));
+    return room;
+  }
+  TPackedRows::Room RoomFor(const TPackedRows& rows, std::size_t first) const;
   void BeginAppend(std::size_t count);
   void RemoveFront(std::size_t count);
 
