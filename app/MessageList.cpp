@@ -65,15 +65,20 @@ void TMessageList::DrainPending() {
   if (taken_.Empty()) return;
   // Counted modulo 2^32, like MsgCount itself.
   const auto count = static_cast<std::uint32_t>(taken_.Rows.size()) + taken_.Dropped;
+  AppendTaken();
+  Appended(count, taken_.LastReceived);
+}
+
+void TMessageList::AppendTaken() {
   try {
-    model_.AppendBatch(taken_.Rows, maxMsg_);
+    model_.AppendBatch(taken_.Rows, maxMsg_, memoryBound_);
   } catch (const std::bad_alloc&) {
     // No memory for the batch: its rows count as the memory bound's, and the
     // rows held stay as they are.
-    memoryTrimmed_ += taken_.Rows.size();
+    boundTrimmed_ += taken_.Rows.size();
+    return;
   }
   KeepToMemoryBound();
-  Appended(count, taken_.LastReceived);
 }
 
 void TMessageList::Appended(std::uint32_t count, TDateTime lastReceived) {
@@ -90,7 +95,7 @@ void TMessageList::HoldDrains(bool hold) {
   if (!hold) drainLater_.start(0);
 }
 
-void TMessageList::KeepToMemoryBound() { memoryTrimmed_ += model_.TrimToMemory(memoryBound_); }
+void TMessageList::KeepToMemoryBound() { model_.TrimToMemory(memoryBound_); }
 
 void TMessageList::TrimList() { model_.TrimList(maxMsg_); }
 

@@ -77,11 +77,11 @@ class TMessageList : public QObject {
   // would have been had they arrived before the change. Does not trim.
   void SetMaxMsg(std::uint32_t maxMsg);
   std::uint32_t MsgCount() const { return msgCount_; }
-  // Rows removed from the front because the list reached its memory bound:
-  // half of the machine's physical memory, so that a limit too large for the
-  // machine trims the oldest rows instead of getting the program killed; and
-  // rows whose storage could not be had.
-  std::uint64_t MemoryTrimmed() const { return memoryTrimmed_; }
+  // Rows removed from the front, or not appended, because the list reached
+  // its memory bound (half of the machine's physical memory, so that a limit
+  // too large for the machine trims the oldest rows instead of getting the
+  // program killed), or because their storage could not be had.
+  std::uint64_t MemoryTrimmed() const { return model_.LeftForMemory() + boundTrimmed_; }
   std::size_t MemoryBound() const { return memoryBound_; }
   // For tests only: a small bound to reach.
   void SetMemoryBoundForTesting(std::size_t bytes) { memoryBound_ = bytes; }
@@ -101,6 +101,7 @@ class TMessageList : public QObject {
   void WakeUp();
   void WakeUpWhen(bool queueWasEmpty);
   void Appended(std::uint32_t count, TDateTime lastReceived);
+  void AppendTaken();
   void KeepToMemoryBound();
 
   TSyslogListModel model_;
@@ -112,7 +113,8 @@ class TMessageList : public QObject {
   std::uint32_t msgCount_ = 0;
   std::size_t memoryBound_;
   bool drainsHeld_ = false;
-  std::uint64_t memoryTrimmed_ = 0;
+  // Rows whose storage could not be had.
+  std::uint64_t boundTrimmed_ = 0;
   Clock clock_ = [] { return std::chrono::steady_clock::now(); };
   // When the last drain ran; none before the first.
   std::optional<std::chrono::steady_clock::time_point> lastDrain_;

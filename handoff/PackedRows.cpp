@@ -16,19 +16,21 @@ constexpr int kTexts = TPackedRows::TextCount;
 using LongLengths = std::array<std::uint32_t, kTexts>;
 constexpr std::size_t kBlockBytes = TPackedRows::BlockRows * sizeof(TPackedRows::Record);
 
-// Keeps `item` among `spares` while they are fewer than `bound`, or frees it.
-// Keeping a spare is worth growing the list of spares, but never a failure:
-// rows that leave must leave.
+// Keeps `item` among `spares` while they are fewer than `bound`, or frees it;
+// true when kept. Keeping a spare is worth growing the list of spares, but
+// never a failure: rows that leave must leave.
 template <typename T>
-void KeepOrFree(std::vector<T>& spares, T& item, std::size_t bound) noexcept {
+bool KeepOrFree(std::vector<T>& spares, T& item, std::size_t bound) noexcept {
   if (spares.size() < bound) {
     try {
       spares.push_back(std::move(item));
+      return true;
     } catch (const std::bad_alloc&) {
       // freed below
     }
   }
   item.reset();
+  return false;
 }
 
 // The capacity that `items` has once `more` items are added, grown as
@@ -38,6 +40,14 @@ std::size_t GrownCapacity(const std::vector<T>& items, std::size_t more) {
   const std::size_t wanted = items.size() + more;
   if (wanted <= items.capacity()) return items.capacity();
   return std::max(wanted, 2 * items.capacity());
+}
+
+// The capacity of a vector of `capacity` once pushed to `size` items one by one.
+std::size_t PushedCapacity(std::size_t capacity, std::size_t size) {
+  if (size <= capacity) return capacity;
+  std::size_t grown = std::max<std::size_t>(capacity, 1);
+  while (grown < size) grown *= 2;
+  return grown;
 }
 
 // Makes room for `more` items, so that pushing them cannot fail.
@@ -273,6 +283,9 @@ char* TPackedRows::RoomFor(std::size_t bytes) {
   Chunk chunk;
   chunk.Capacity = std::max(bytes, ChunkBytes);
   chunk.EndRow = firstRow_ + size_;
+  if (chunksHead_ < chunks_.size()) {
+    chunk.StartBytes = chunks_.back().StartBytes + chunks_.back().Capacity;
+  }
   chunk.Bytes = ChunkBytesFor(chunk.Capacity);
   chunks_.push_back(std::move(chunk));
   return chunks_.back().Bytes.get();
@@ -289,7 +302,9 @@ std::unique_ptr<char[]> TPackedRows::ChunkBytesFor(std::size_t capacity) {
     readyLarge_.pop_back();
     return bytes;
   }
-  return std::make_unique_for_overwrite<char[]>(capacity);
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  storageBytes_ += capacity;
+  return bytes;
 }
 
 void TPackedRows::Room::Add(std::size_t bytes) {
@@ -329,11 +344,14 @@ void TPackedRows::Reserve(const Room& room) {
   EnsureRoom(spareBlocks_, blocks);
   while (spareBlocks_.size() < blocks) {
     spareBlocks_.push_back(std::make_unique_for_overwrite<Record[]>(BlockRows));
+    storageBytes_ += kBlockBytes;
   }
   EnsureRoom(spareChunks_, room.chunks_);
   while (spareChunks_.size() < room.chunks_) {
     spareChunks_.push_back(std::make_unique_for_overwrite<char[]>(ChunkBytes));
+    storageBytes_ += ChunkBytes;
   }
+  for (const Chunk& chunk : readyLarge_) storageBytes_ -= chunk.Capacity;
   readyLarge_.clear();
   EnsureRoom(readyLarge_, room.large_.size());
   for (auto size = room.large_.rbegin(); size != room.large_.rend(); ++size) {
@@ -341,7 +359,45 @@ void TPackedRows::Reserve(const Room& room) {
     chunk.Capacity = *size;
     chunk.Bytes = std::make_unique_for_overwrite<char[]>(*size);
     readyLarge_.push_back(std::move(chunk));
+    storageBytes_ += *size;
   }
+}
+
+std::size_t TPackedRows::GrowthFor(const Room& room) const {
+  const std::size_t blocks = NewBlocks(room.rows_);
+  const std::size_t newChunks = room.chunks_ + room.large_.size();
+  std::size_t bytes = room.chunks_ * ChunkBytes + blocks * kBlockBytes;
+  for (const std::size_t size : room.large_) bytes += size;
+  bytes += (GrownCapacity(chunks_, newChunks) - chunks_.capacity()) * sizeof(Chunk);
+  bytes += (GrownCapacity(blocks_, blocks) - blocks_.capacity()) * sizeof(Block);
+  // Reserved as spares first, into lists that may be empty.
+  const auto spareGrowth = [](std::size_t capacity, std::size_t count) {
+    return count > capacity ? std::max(count, 2 * capacity) - capacity : 0;
+  };
+  bytes += spareGrowth(spareChunks_.capacity(), room.chunks_) * sizeof(spareChunks_[0]);
+  bytes += spareGrowth(spareBlocks_.capacity(), blocks) * sizeof(Block);
+  return bytes;
+}
+
+std::size_t TPackedRows::MemoryBytesAfterPopFront(std::size_t count) const {
+  // Rows leaving keep their storage as spares up to the spare bound, which
+  // may grow the lists of spares.
+  const std::size_t spares = std::max(minSpare_, (size_ - std::min(count, size_)) / RowsPerSpare);
+  std::size_t bytes = sizeof(*this) + VectorBytes();
+  bytes += (PushedCapacity(spareChunks_.capacity(), spares) - spareChunks_.capacity()) *
+           sizeof(spareChunks_[0]);
+  bytes +=
+      (PushedCapacity(spareBlocks_.capacity(), spares) - spareBlocks_.capacity()) * sizeof(Block);
+  if (count >= size_) return bytes;
+  const std::uint64_t number = firstRow_ + count;
+  const auto chunk =
+      std::upper_bound(chunks_.begin() + static_cast<std::ptrdiff_t>(chunksHead_), chunks_.end(),
+                       number, [](std::uint64_t row, const Chunk& c) { return row < c.EndRow; });
+  const Chunk& last = chunks_.back();
+  bytes += static_cast<std::size_t>(last.StartBytes + last.Capacity - chunk->StartBytes);
+  const std::size_t blocksLeaving = (head_ + count) / BlockRows;
+  bytes += (blocks_.size() - blocksHead_ - blocksLeaving) * kBlockBytes;
+  return bytes;
 }
 
 TPackedRows::Record& TPackedRows::NextRecord() {
@@ -356,6 +412,7 @@ TPackedRows::Record& TPackedRows::NextRecord() {
       spareBlocks_.pop_back();
     } else {
       block = std::make_unique_for_overwrite<Record[]>(BlockRows);
+      storageBytes_ += kBlockBytes;
     }
     blocks_.push_back(std::move(block));
   }
@@ -392,6 +449,8 @@ void TPackedRows::PopBack(std::size_t count) noexcept {
   if (count == 0) return;
   if (count == size_) {
     // Everything, without keeping spares: keeping one may allocate.
+    for (std::size_t i = chunksHead_; i < chunks_.size(); ++i) storageBytes_ -= chunks_[i].Capacity;
+    storageBytes_ -= (blocks_.size() - blocksHead_) * kBlockBytes;
     size_ = 0;
     firstRow_ = 0;
     chunks_.clear();
@@ -405,21 +464,27 @@ void TPackedRows::PopBack(std::size_t count) noexcept {
   const std::uint64_t end = firstRow_ + size_;
   // A chunk's rows begin where the chunk before it ends.
   while (chunks_.size() - chunksHead_ > 1 && chunks_[chunks_.size() - 2].EndRow >= end) {
+    storageBytes_ -= chunks_.back().Capacity;
     chunks_.pop_back();
   }
   chunks_.back().EndRow = end;
   const std::size_t blocksUsed = (head_ + size_ - 1) / BlockRows + 1;
-  while (blocks_.size() - blocksHead_ > blocksUsed) blocks_.pop_back();
+  while (blocks_.size() - blocksHead_ > blocksUsed) {
+    storageBytes_ -= kBlockBytes;
+    blocks_.pop_back();
+  }
 }
 
 void TPackedRows::ReleaseFrontChunk() noexcept {
   Chunk& chunk = chunks_[chunksHead_++];
-  KeepOrFree(spareChunks_, chunk.Bytes, chunk.Capacity == ChunkBytes ? SpareBound() : 0);
+  if (!KeepOrFree(spareChunks_, chunk.Bytes, chunk.Capacity == ChunkBytes ? SpareBound() : 0)) {
+    storageBytes_ -= chunk.Capacity;
+  }
   chunk = Chunk();
 }
 
 void TPackedRows::ReleaseFrontBlock() noexcept {
-  KeepOrFree(spareBlocks_, blocks_[blocksHead_++], SpareBound());
+  if (!KeepOrFree(spareBlocks_, blocks_[blocksHead_++], SpareBound())) storageBytes_ -= kBlockBytes;
 }
 
 std::size_t TPackedRows::SpareBound() const noexcept {
@@ -427,15 +492,23 @@ std::size_t TPackedRows::SpareBound() const noexcept {
 }
 
 void TPackedRows::ReleaseSpares() noexcept {
+  storageBytes_ -= spareChunks_.size() * ChunkBytes + spareBlocks_.size() * kBlockBytes;
   spareChunks_.clear();
   spareBlocks_.clear();
+  for (const Chunk& chunk : readyLarge_) storageBytes_ -= chunk.Capacity;
   readyLarge_.clear();
 }
 
 void TPackedRows::TrimSpares() noexcept {
   const std::size_t bound = SpareBound();
-  if (spareChunks_.size() > bound) spareChunks_.resize(bound);
-  if (spareBlocks_.size() > bound) spareBlocks_.resize(bound);
+  if (spareChunks_.size() > bound) {
+    storageBytes_ -= (spareChunks_.size() - bound) * ChunkBytes;
+    spareChunks_.resize(bound);
+  }
+  if (spareBlocks_.size() > bound) {
+    storageBytes_ -= (spareBlocks_.size() - bound) * kBlockBytes;
+    spareBlocks_.resize(bound);
+  }
 }
 
 void TPackedRows::swap(TPackedRows& other) noexcept {
@@ -446,19 +519,27 @@ void TPackedRows::swap(TPackedRows& other) noexcept {
   spareChunks_.swap(other.spareChunks_);
   spareBlocks_.swap(other.spareBlocks_);
   readyLarge_.swap(other.readyLarge_);
+  std::swap(storageBytes_, other.storageBytes_);
   std::swap(head_, other.head_);
   std::swap(size_, other.size_);
   std::swap(firstRow_, other.firstRow_);
 }
 
+std::size_t TPackedRows::VectorBytes() const {
+  return chunks_.capacity() * sizeof(Chunk) + blocks_.capacity() * sizeof(Block) +
+         spareChunks_.capacity() * sizeof(spareChunks_[0]) +
+         spareBlocks_.capacity() * sizeof(Block) + readyLarge_.capacity() * sizeof(Chunk);
+}
+
 std::size_t TPackedRows::MemoryBytes() const {
-  std::size_t bytes = sizeof(*this);
+  return sizeof(*this) + storageBytes_ + VectorBytes();
+}
+
+std::size_t TPackedRows::WalkedMemoryBytes() const {
+  std::size_t bytes = sizeof(*this) + VectorBytes();
   for (std::size_t i = chunksHead_; i < chunks_.size(); ++i) bytes += chunks_[i].Capacity;
   for (const Chunk& chunk : readyLarge_) bytes += chunk.Capacity;
   bytes += spareChunks_.size() * ChunkBytes;
   bytes += (blocks_.size() - blocksHead_ + spareBlocks_.size()) * kBlockBytes;
-  bytes += chunks_.capacity() * sizeof(Chunk) + blocks_.capacity() * sizeof(Block);
-  bytes += spareChunks_.capacity() * sizeof(spareChunks_[0]);
-  bytes += spareBlocks_.capacity() * sizeof(Block) + readyLarge_.capacity() * sizeof(Chunk);
   return bytes;
 }

@@ -123,6 +123,11 @@ class TPackedRows {
   // order and with nothing removed before, allocates nothing and cannot fail.
   // May fail itself (no memory); the rows stay as they were.
   void Reserve(const Room& room);
+  // How much MemoryBytes() grows when the rows of `room` are appended
+  // without spares.
+  std::size_t GrowthFor(const Room& room) const;
+  // MemoryBytes() as it would be after PopFront(`count`) and ReleaseSpares().
+  std::size_t MemoryBytesAfterPopFront(std::size_t count) const;
 
   // Append copies the texts. On failure (no memory) nothing was appended.
   void Append(const TRowTexts& row);
@@ -141,8 +146,10 @@ class TPackedRows {
   // Swaps the rows and their storage; each keeps its MinSpare.
   void swap(TPackedRows& other) noexcept;
 
-  // Bytes held for rows, spares included.
+  // Bytes held for rows, spares included; kept as a running total.
   std::size_t MemoryBytes() const;
+  // The same, summed over every chunk and block: a check on the running total.
+  std::size_t WalkedMemoryBytes() const;
   std::size_t SpareChunks() const { return spareChunks_.size(); }
   // Frees the spares now; appending allocates again until there are new ones.
   void ReleaseSpares() noexcept;
@@ -154,6 +161,8 @@ class TPackedRows {
     std::size_t Used = 0;
     // The number of the row after the last one stored here (see firstRow_).
     std::uint64_t EndRow = 0;
+    // The capacities of the chunks before this one since the rows were empty.
+    std::uint64_t StartBytes = 0;
   };
   using Block = std::unique_ptr<Record[]>;
 
@@ -162,6 +171,7 @@ class TPackedRows {
   char* RoomFor(std::size_t bytes);
   std::unique_ptr<char[]> ChunkBytesFor(std::size_t capacity);
   std::size_t NewBlocks(std::size_t rows) const;
+  std::size_t VectorBytes() const;
   Record& NextRecord();
   void ReleaseFrontChunk() noexcept;
   void ReleaseFrontBlock() noexcept;
@@ -180,6 +190,8 @@ class TPackedRows {
   // Chunks for rows larger than ChunkBytes, made ready by Reserve; the next
   // one to use last.
   std::vector<Chunk> readyLarge_;
+  // The capacities of every chunk and block held, spares and ready ones included.
+  std::size_t storageBytes_ = 0;
   // Row 0 is at this slot of the first live block.
   std::size_t head_ = 0;
   std::size_t size_ = 0;
