@@ -70,14 +70,20 @@ void TMessageList::DrainPending() {
 }
 
 void TMessageList::AppendTaken() {
+  const std::uint32_t limit = std::min(maxMsg_, rowBound_);
+  const std::uint64_t total = model_.RowCount() + taken_.Rows.size();
+  // Rows that the row bound removes beyond those of the limit.
+  const std::uint64_t byRowBound =
+      std::min<std::uint64_t>(total, maxMsg_) - std::min<std::uint64_t>(total, limit);
   try {
-    model_.AppendBatch(taken_.Rows, maxMsg_, memoryBound_);
+    model_.AppendBatch(taken_.Rows, limit, memoryBound_);
   } catch (const std::bad_alloc&) {
     // No memory for the batch: its rows count as the memory bound's, and the
     // rows held stay as they are.
     boundTrimmed_ += taken_.Rows.size();
     return;
   }
+  boundTrimmed_ += byRowBound;
   KeepToMemoryBound();
 }
 

@@ -39,6 +39,10 @@ class TMessageList : public QObject {
   // Under a flood the list is updated at most this often, so that repainting
   // the view leaves the event loop free; a row after a quiet spell shows at once.
   static constexpr std::chrono::milliseconds MinDrainInterval{40};
+  // The most rows held, whatever the limit: a list view places its rows at
+  // int pixel positions, which overflow beyond about 160 million rows of the
+  // usual height; this leaves room for rows up to 32 pixels high.
+  static constexpr std::uint32_t RowBound = 64 * 1024 * 1024;
 
   // The clock that spaces the drains: steady, in any unit.
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -80,11 +84,13 @@ class TMessageList : public QObject {
   // Rows removed from the front, or not appended, because the list reached
   // its memory bound (half of the machine's physical memory, so that a limit
   // too large for the machine trims the oldest rows instead of getting the
-  // program killed), or because their storage could not be had.
+  // program killed) or RowBound, or because their storage could not be had.
   std::uint64_t MemoryTrimmed() const { return model_.LeftForMemory() + boundTrimmed_; }
   std::size_t MemoryBound() const { return memoryBound_; }
   // For tests only: a small bound to reach.
   void SetMemoryBoundForTesting(std::size_t bytes) { memoryBound_ = bytes; }
+  // For tests only: a small row bound to reach.
+  void SetRowBoundForTesting(std::uint32_t rows) { rowBound_ = rows; }
   void SetMsgCount(std::uint32_t msgCount) { msgCount_ = msgCount; }
   // For tests only: a clock that jumps.
   void SetClockForTesting(Clock clock) { clock_ = std::move(clock); }
@@ -113,8 +119,9 @@ class TMessageList : public QObject {
   std::uint32_t msgCount_ = 0;
   std::size_t memoryBound_;
   bool drainsHeld_ = false;
-  // Rows whose storage could not be had.
+  // Rows that RowBound removed, and rows whose storage could not be had.
   std::uint64_t boundTrimmed_ = 0;
+  std::uint32_t rowBound_ = RowBound;
   Clock clock_ = [] { return std::chrono::steady_clock::now(); };
   // When the last drain ran; none before the first.
   std::optional<std::chrono::steady_clock::time_point> lastDrain_;

@@ -130,6 +130,32 @@ TEST(MemoryBoundTest, ADrainAtTheBoundRemovesFromTheFrontBeforeItInserts) {
   EXPECT_GT(list.MemoryTrimmed(), 0u);
 }
 
+// A list view places its rows at int pixel positions, so the list holds no
+// more rows than it can address, whatever the limit: the oldest leave as at
+// the memory bound and are counted with those.
+TEST(MemoryBoundTest, RowsBeyondWhatTheViewCanAddressLeaveAndAreCounted) {
+  TMessageList list;
+  list.SetMaxMsg(UINT32_MAX);
+  list.SetRowBoundForTesting(100);
+  TIdSysLogMessage message(nullptr);
+  std::uint64_t id = 0;
+  Drain(list, message, id, 64);
+  Drain(list, message, id, 64);   // beyond the bound
+  Drain(list, message, id, 150);  // the whole batch does not fit
+  const TSyslogListModel& rows = *list.Model();
+  ASSERT_EQ(rows.RowCount(), 100u);
+  EXPECT_EQ(list.MemoryTrimmed(), 178u);
+  EXPECT_EQ(list.MsgCount(), 278u);
+  const std::string first(rows.Text(0, TSyslogListModel::MessageColumn));
+  EXPECT_EQ(first.substr(0, MessageOf(178).size() + 1), MessageOf(178) + ".");
+  // Rows that a lower limit removes are not the bound's.
+  list.SetMaxMsg(60);
+  list.TrimList();
+  Drain(list, message, id, 10);
+  EXPECT_EQ(rows.RowCount(), 60u);
+  EXPECT_EQ(list.MemoryTrimmed(), 178u);
+}
+
 using MemoryBoundWindowTest = WindowTest;
 
 TEST_F(MemoryBoundWindowTest, ReceivedPanelTooltipCountsRowsRemovedAtTheBound) {
