@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #include "DateTimeText.h"
@@ -44,25 +46,45 @@ void TMessageList::WakeUpWhen(bool queueWasEmpty) {
 }
 
 void TMessageList::WakeUp() {
-  const auto interval = static_cast<qint64>(MinDrainInterval.count());
-  if (!sinceDrain_.isValid() || sinceDrain_.elapsed() >= interval) {
+  // One reading: the main thread may stall between two, and a wait worked
+  // out from both could come out negative, which a timer refuses silently.
+  const auto sinceDrain = lastDrain_ ? clock_() - *lastDrain_ : MinDrainInterval;
+  if (sinceDrain >= MinDrainInterval) {
     DrainPending();
   } else if (!drainLater_.isActive()) {
-    drainLater_.start(static_cast<int>(interval - sinceDrain_.elapsed()));
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(MinDrainInterval - sinceDrain);
+    drainLater_.start(std::clamp(wait, std::chrono::milliseconds{0}, MinDrainInterval));
   }
 }
 
 void TMessageList::DrainPending() {
   if (drainsHeld_) return;
   drainLater_.stop();
-  sinceDrain_.start();
+  lastDrain_ = clock_();
   pending_.Take(taken_);
   if (taken_.Empty()) return;
   // Counted modulo 2^32, like MsgCount itself.
   const auto count = static_cast<std::uint32_t>(taken_.Rows.size()) + taken_.Dropped;
-  model_.AppendBatch(taken_.Rows, maxMsg_);
-  KeepToMemoryBound();
+  AppendTaken();
   Appended(count, taken_.LastReceived);
+}
+
+void TMessageList::AppendTaken() {
+  const std::uint32_t limit = std::min(maxMsg_, rowBound_);
+  const std::uint64_t total = model_.RowCount() + taken_.Rows.size();
+  // Rows that the row bound removes beyond those of the limit.
+  const std::uint64_t byRowBound =
+      std::min<std::uint64_t>(total, maxMsg_) - std::min<std::uint64_t>(total, limit);
+  try {
+    model_.AppendBatch(taken_.Rows, limit, memoryBound_);
+  } catch (const std::bad_alloc&) {
+    // No memory for the batch: its rows count as the memory bound's, and the
+    // rows held stay as they are.
+    boundTrimmed_ += taken_.Rows.size();
+    return;
+  }
+  boundTrimmed_ += byRowBound;
+  KeepToMemoryBound();
 }
 
 void TMessageList::Appended(std::uint32_t count, TDateTime lastReceived) {
@@ -79,7 +101,7 @@ void TMessageList::HoldDrains(bool hold) {
   if (!hold) drainLater_.start(0);
 }
 
-void TMessageList::KeepToMemoryBound() { memoryTrimmed_ += model_.TrimToMemory(memoryBound_); }
+void TMessageList::KeepToMemoryBound() { model_.TrimToMemory(memoryBound_); }
 
 void TMessageList::TrimList() { model_.TrimList(maxMsg_); }
 

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "CrossThreadWakeUp.h"
 #include "PendingRows.h"
@@ -23,6 +25,12 @@ class TIdSysLogMessage;
 // at a time; everything else runs on the thread that owns this object (the
 // main thread).
 // The listener must be stopped before this object is destroyed.
+//
+// Every wake-up ends in a drain or in an armed drain timer, whatever the
+// clock did meanwhile (while drains are held, their release arms it): the
+// listener posts a wake-up only when it turns the queue from empty to
+// non-empty, so a wake-up that left rows queued with no drain to come would
+// freeze the list for good.
 class TMessageList : public QObject {
   Q_OBJECT
 
@@ -31,6 +39,13 @@ class TMessageList : public QObject {
   // Under a flood the list is updated at most this often, so that repainting
   // the view leaves the event loop free; a row after a quiet spell shows at once.
   static constexpr std::chrono::milliseconds MinDrainInterval{40};
+  // The most rows held, whatever the limit: a list view places its rows at
+  // int pixel positions, which overflow beyond about 160 million rows of the
+  // usual height; this leaves room for rows up to 32 pixels high.
+  static constexpr std::uint32_t RowBound = 64 * 1024 * 1024;
+
+  // The clock that spaces the drains: steady, in any unit.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   explicit TMessageList(QObject* parent = nullptr);
 
@@ -66,14 +81,19 @@ class TMessageList : public QObject {
   // would have been had they arrived before the change. Does not trim.
   void SetMaxMsg(std::uint32_t maxMsg);
   std::uint32_t MsgCount() const { return msgCount_; }
-  // Rows removed from the front because the list reached its memory bound:
-  // half of the machine's physical memory, so that a limit too large for the
-  // machine trims the oldest rows instead of getting the program killed.
-  std::uint64_t MemoryTrimmed() const { return memoryTrimmed_; }
+  // Rows removed from the front, or not appended, because the list reached
+  // its memory bound (half of the machine's physical memory, so that a limit
+  // too large for the machine trims the oldest rows instead of getting the
+  // program killed) or RowBound, or because their storage could not be had.
+  std::uint64_t MemoryTrimmed() const { return model_.LeftForMemory() + boundTrimmed_; }
   std::size_t MemoryBound() const { return memoryBound_; }
   // For tests only: a small bound to reach.
   void SetMemoryBoundForTesting(std::size_t bytes) { memoryBound_ = bytes; }
+  // For tests only: a small row bound to reach.
+  void SetRowBoundForTesting(std::uint32_t rows) { rowBound_ = rows; }
   void SetMsgCount(std::uint32_t msgCount) { msgCount_ = msgCount; }
+  // For tests only: a clock that jumps.
+  void SetClockForTesting(Clock clock) { clock_ = std::move(clock); }
 
   TSyslogListModel* Model() { return &model_; }
   const TSyslogListModel* Model() const { return &model_; }
@@ -87,6 +107,7 @@ class TMessageList : public QObject {
   void WakeUp();
   void WakeUpWhen(bool queueWasEmpty);
   void Appended(std::uint32_t count, TDateTime lastReceived);
+  void AppendTaken();
   void KeepToMemoryBound();
 
   TSyslogListModel model_;
@@ -98,8 +119,12 @@ class TMessageList : public QObject {
   std::uint32_t msgCount_ = 0;
   std::size_t memoryBound_;
   bool drainsHeld_ = false;
-  std::uint64_t memoryTrimmed_ = 0;
-  QElapsedTimer sinceDrain_;
+  // Rows that RowBound removed, and rows whose storage could not be had.
+  std::uint64_t boundTrimmed_ = 0;
+  std::uint32_t rowBound_ = RowBound;
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+  // When the last drain ran; none before the first.
+  std::optional<std::chrono::steady_clock::time_point> lastDrain_;
   QTimer drainLater_;
   TCrossThreadWakeUp wakeUp_;
 };

@@ -14,13 +14,48 @@ int AsRow(std::size_t row) { return static_cast<int>(std::min<std::size_t>(row, 
 
 TSyslogListModel::TSyslogListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-std::size_t TSyslogListModel::MakeRoomFor(std::size_t count, std::uint32_t maxMsg) {
+std::size_t TSyslogListModel::Skipped(std::size_t count, std::uint32_t maxMsg) const {
+  return count - std::min<std::size_t>(count, maxMsg);
+}
+
+TPackedRows::Room TSyslogListModel::RoomFor(const TPackedRows& rows, std::size_t first) const {
+  TPackedRows::Room room = rows_.StartRoom();
+  for (std::size_t i = first; i < rows.size(); ++i) room.Add(rows.StoredBytes(i));
+  return room;
+}
+
+void TSyslogListModel::MakeRoom(std::size_t count, std::uint32_t maxMsg, std::size_t memoryBound,
+                                const TPackedRows::Room& room) {
   const std::size_t held = rows_.size();
   const std::size_t total = held + count;
-  const std::size_t leaving = total - std::min<std::size_t>(total, maxMsg);
-  const std::size_t oldLeaving = std::min(leaving, held);
-  RemoveFront(oldLeaving);
-  return leaving - oldLeaving;
+  const std::size_t byLimit = std::min(total - std::min<std::size_t>(total, maxMsg), held);
+  const std::size_t growth = rows_.GrowthFor(room);
+  const bool atBound =
+      rows_.MemoryBytes() > memoryBound || growth > memoryBound - rows_.MemoryBytes();
+  const std::size_t byMemory = atBound ? LeavingForMemory(growth, memoryBound) : 0;
+  RemoveFront(std::max(byLimit, byMemory));
+  // A list at its memory bound has no room for spares: the new rows get
+  // fresh storage, which the bound was worked out with.
+  if (atBound) rows_.ReleaseSpares();
+  if (byMemory > byLimit) leftForMemory_ += byMemory - byLimit;
+}
+
+std::size_t TSyslogListModel::LeavingForMemory(std::size_t growth, std::size_t memoryBound) const {
+  const std::size_t held = rows_.size();
+  if (growth >= memoryBound) return held;
+  const std::size_t target = memoryBound - growth;
+  // The fewest rows whose leaving brings the storage within the target.
+  std::size_t fewest = 0;
+  std::size_t most = held;
+  while (fewest < most) {
+    const std::size_t middle = fewest + (most - fewest) / 2;
+    if (rows_.MemoryBytesAfterPopFront(middle) <= target) {
+      most = middle;
+    } else {
+      fewest = middle + 1;
+    }
+  }
+  return fewest;
 }
 
 void TSyslogListModel::BeginAppend(std::size_t count) {
@@ -28,10 +63,16 @@ void TSyslogListModel::BeginAppend(std::size_t count) {
   beginInsertRows(QModelIndex(), AsRow(first), AsRow(first + count - 1));
 }
 
-void TSyslogListModel::AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg) {
+void TSyslogListModel::AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg,
+                                   std::size_t memoryBound) {
   if (rows.empty()) return;
-  const std::size_t skipped = MakeRoomFor(rows.size(), maxMsg);
-  if (skipped >= rows.size()) return;
+  const std::size_t skipped = Skipped(rows.size(), maxMsg);
+  if (skipped >= rows.size()) {
+    MakeRoom(rows.size(), maxMsg, memoryBound, {});
+    return;
+  }
+  MakeRoom(rows.size(), maxMsg, memoryBound, RoomFor(rows, skipped));
+  rows_.Reserve(RoomFor(rows, skipped));
   BeginAppend(rows.size() - skipped);
   rows_.Append(rows, skipped, rows.size() - skipped);
   endInsertRows();
@@ -60,12 +101,11 @@ void TSyslogListModel::Clear() {
   endResetModel();
 }
 
-std::size_t TSyslogListModel::TrimToMemory(std::size_t bytes) {
-  if (rows_.MemoryBytes() <= bytes) return 0;
+void TSyslogListModel::TrimToMemory(std::size_t bytes) {
+  if (rows_.MemoryBytes() <= bytes) return;
   // A list at its memory bound has no room for spares; freed first, they do
   // not count as rows' storage that the oldest rows would have to make up for.
   rows_.ReleaseSpares();
-  std::size_t removed = 0;
   // Storage goes by whole chunks, so the first removal, of what the excess
   // holds on average, may leave part of a chunk to go by a second one.
   while (!rows_.empty() && rows_.MemoryBytes() > bytes) {
@@ -74,9 +114,8 @@ std::size_t TSyslogListModel::TrimToMemory(std::size_t bytes) {
     const std::size_t leaving = std::min((held - bytes) / perRow + 1, rows_.size());
     RemoveFront(leaving);
     rows_.ReleaseSpares();
-    removed += leaving;
+    leftForMemory_ += leaving;
   }
-  return removed;
 }
 
 void TSyslogListModel::RemoveFront(std::size_t count) {

@@ -26,31 +26,44 @@ class TSyslogListModel : public QAbstractTableModel {
 
   explicit TSyslogListModel(QObject* parent = nullptr);
 
-  // Appends copies of the rows (an indexed sequence with size()) in order and
-  // then removes rows from the front while more than `maxMsg` are held: the
-  // result of appending and trimming them one by one, reported to views as at
-  // most one removal and one insertion. Rows that would leave again at once
-  // are not inserted.
+  // Appends copies of the rows (an indexed sequence of TSyslogRow with
+  // size()) in order and then removes rows from the front while more than
+  // `maxMsg` are held: the result of appending and trimming them one by one.
+  // Rows that would leave again at once are not inserted. Rows leave the
+  // front before the new ones come, also as many as the rows' storage must
+  // lose to stay within `memoryBound` bytes with the new rows (counted in
+  // LeftForMemory beyond those that `maxMsg` removes). Reported to views
+  // as at most one removal from the front, then one insertion. The storage
+  // is made ready before the insertion begins, so that a failure (no memory)
+  // leaves the rows and the views as they were, less the removal.
   template <typename Rows>
-  void AppendBatch(const Rows& rows, std::uint32_t maxMsg) {
+  void AppendBatch(const Rows& rows, std::uint32_t maxMsg, std::size_t memoryBound = SIZE_MAX) {
     if (rows.size() == 0) return;
-    const std::size_t skipped = MakeRoomFor(rows.size(), maxMsg);
-    if (skipped >= rows.size()) return;
+    const std::size_t skipped = Skipped(rows.size(), maxMsg);
+    if (skipped >= rows.size()) {
+      MakeRoom(rows.size(), maxMsg, memoryBound, {});
+      return;
+    }
+    MakeRoom(rows.size(), maxMsg, memoryBound, RoomFor(rows, skipped));
+    rows_.Reserve(RoomFor(rows, skipped));
     BeginAppend(rows.size() - skipped);
     for (std::size_t i = skipped; i < rows.size(); ++i) rows_.Append(rows[i]);
     endInsertRows();
   }
   // The same for packed rows, copied as they are.
-  void AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg);
+  void AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg,
+                   std::size_t memoryBound = SIZE_MAX);
   // Removes the oldest rows until at most `maxMsg` are held; reported to
   // views as a removal from the front, or as a reset when more rows leave
   // than stay.
   void TrimList(std::uint32_t maxMsg);
   // Removes all rows, reported to views as a reset.
   void Clear();
-  // Removes the oldest rows until the rows' storage takes at most `bytes`;
-  // returns how many left.
-  std::size_t TrimToMemory(std::size_t bytes);
+  // Removes the oldest rows until the rows' storage takes at most `bytes`
+  // (counted in LeftForMemory).
+  void TrimToMemory(std::size_t bytes);
+  // Rows that left, or were not inserted, to keep within a memory bound.
+  std::uint64_t LeftForMemory() const { return leftForMemory_; }
   // Bytes held for the rows (TPackedRows::MemoryBytes).
   std::size_t MemoryBytes() const { return rows_.MemoryBytes(); }
 
@@ -71,11 +84,26 @@ class TSyslogListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  // Removes the rows that appending `count` rows would push out and returns
-  // how many of the new rows would leave at once.
-  std::size_t MakeRoomFor(std::size_t count, std::uint32_t maxMsg);
+  // How many of `count` new rows would leave at once under `maxMsg`.
+  std::size_t Skipped(std::size_t count, std::uint32_t maxMsg) const;
+  template <typename Rows>
+  TPackedRows::Room RoomFor(const Rows& rows, std::size_t first) const {
+    TPackedRows::Room room = rows_.StartRoom();
+    for (std::size_t i = first; i < rows.size(); ++i) room.Add(TPackedRows::StoredBytes(rows[i]));
+    return room;
+  }
+  TPackedRows::Room RoomFor(const TPackedRows& rows, std::size_t first) const;
+  // Removes the rows that appending `count` rows would push out, under
+  // `maxMsg` and under `memoryBound` with the storage that `room` (the rows
+  // that stay) needs.
+  void MakeRoom(std::size_t count, std::uint32_t maxMsg, std::size_t memoryBound,
+                const TPackedRows::Room& room);
+  // How many of the oldest rows must leave so that the storage with `growth`
+  // more bytes stays within `memoryBound`.
+  std::size_t LeavingForMemory(std::size_t growth, std::size_t memoryBound) const;
   void BeginAppend(std::size_t count);
   void RemoveFront(std::size_t count);
 
   TPackedRows rows_;
+  std::uint64_t leftForMemory_ = 0;
 };

@@ -9,7 +9,7 @@
 // holds per row against `text_bytes_per_row`, the bytes of the row's seven
 // texts; a batch of 1,000 rows appended to the full list; clearing it and
 // lowering its limit to 1,000 with the view shown; a font change with the
-// view shown; and saving it as CSV.
+// view shown; a drain into it at the memory bound; and saving it as CSV.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "IdSysLogMessage.h"
 #include "ListModelSource.h"
 #include "ListWriter.h"
 #include "MessageList.h"
@@ -262,6 +263,44 @@ void BM_AppendBatchToMillionShownFilteredView(benchmark::State& state) {
   state.counters["shown"] = static_cast<double>(shown.ShownCount());
 }
 BENCHMARK(BM_AppendBatchToMillionShownFilteredView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A drain of 1,000 rows into a list of a million at its memory bound (limit
+// 4294967295, the bound being what the million rows hold), with the view
+// shown, scrolled to the end and repainted: as many bytes leave the front as
+// the batch brings.
+void BM_DrainAtMemoryBoundShownView(benchmark::State& state) {
+  TMessageList list;
+  list.SetMaxMsg(UINT32_MAX);
+  TSyslogListView view(list.Model());
+  view.resize(738, 440);
+  view.show();
+  RealisticRows source;
+  Fill(*list.Model(), source, kMillion, UINT32_MAX);
+  list.SetMemoryBoundForTesting(list.Model()->MemoryBytes());
+  view.scrollToBottom();
+  QCoreApplication::processEvents();
+  TIdSysLogMessage message(nullptr);
+  std::mt19937_64 random(7);
+  std::uint64_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 1000; ++i) {
+      message.Msg().SetText("app[1]: drained " + std::to_string(next++) +
+                            std::string(random() % 200, 'm'));
+      list.AddToBatch(message, 0);
+    }
+    list.BatchEnd();
+    state.ResumeTiming();
+    list.DrainPending();
+    view.scrollToBottom();
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+  }
+  state.counters["rows"] = static_cast<double>(list.Model()->RowCount());
+  state.counters["trimmed_per_drain"] =
+      static_cast<double>(list.MemoryTrimmed()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DrainAtMemoryBoundShownView)->Unit(benchmark::kMillisecond);
 
 // "Meldungen löschen" (range 0) and lowering the limit to 1,000 (range 1) on
 // a million rows, with the view shown and repainted afterwards.

@@ -14,20 +14,46 @@ constexpr std::uint16_t kSharedBase = 0xFF00;
 constexpr std::uint16_t kLongRow = 0xFFFF;
 constexpr int kTexts = TPackedRows::TextCount;
 using LongLengths = std::array<std::uint32_t, kTexts>;
+constexpr std::size_t kBlockBytes = TPackedRows::BlockRows * sizeof(TPackedRows::Record);
 
-// Keeps `item` among `spares` while they are fewer than `bound`, or frees it.
-// Keeping a spare is worth growing the list of spares, but never a failure:
-// rows that leave must leave.
+// Keeps `item` among `spares` while they are fewer than `bound`, or frees it;
+// true when kept. Keeping a spare is worth growing the list of spares, but
+// never a failure: rows that leave must leave.
 template <typename T>
-void KeepOrFree(std::vector<T>& spares, T& item, std::size_t bound) noexcept {
+bool KeepOrFree(std::vector<T>& spares, T& item, std::size_t bound) noexcept {
   if (spares.size() < bound) {
     try {
       spares.push_back(std::move(item));
+      return true;
     } catch (const std::bad_alloc&) {
       // freed below
     }
   }
   item.reset();
+  return false;
+}
+
+// The capacity that `items` has once `more` items are added, grown as
+// EnsureRoom grows it.
+template <typename T>
+std::size_t GrownCapacity(const std::vector<T>& items, std::size_t more) {
+  const std::size_t wanted = items.size() + more;
+  if (wanted <= items.capacity()) return items.capacity();
+  return std::max(wanted, 2 * items.capacity());
+}
+
+// The capacity of a vector of `capacity` once pushed to `size` items one by one.
+std::size_t PushedCapacity(std::size_t capacity, std::size_t size) {
+  if (size <= capacity) return capacity;
+  std::size_t grown = std::max<std::size_t>(capacity, 1);
+  while (grown < size) grown *= 2;
+  return grown;
+}
+
+// Makes room for `more` items, so that pushing them cannot fail.
+template <typename T>
+void EnsureRoom(std::vector<T>& items, std::size_t more) {
+  items.reserve(GrownCapacity(items, more));
 }
 
 // Closes up the gap before `head` once it is at least as large as the rest.
@@ -44,7 +70,7 @@ LongLengths ReadLongLengths(const char* bytes) {
   return lengths;
 }
 
-std::size_t StoredBytes(const TPackedRows::Record& record) {
+std::size_t RecordBytes(const TPackedRows::Record& record) {
   if (record.Lengths[0] == kLongRow) {
     const LongLengths lengths = ReadLongLengths(record.Bytes);
     std::size_t bytes = sizeof lengths;
@@ -142,7 +168,7 @@ std::size_t TPackedRows::Run(std::size_t first, std::size_t count, std::string_v
       static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk->EndRow - number));
   const Record& last = RecordAt(first + rows - 1);
   const char* start = RecordAt(first).Bytes;
-  bytes = std::string_view(start, static_cast<std::size_t>(last.Bytes - start) + StoredBytes(last));
+  bytes = std::string_view(start, static_cast<std::size_t>(last.Bytes - start) + RecordBytes(last));
   return rows;
 }
 
@@ -155,19 +181,46 @@ TSyslogRow TPackedRows::Row(std::size_t row) const {
   return copy;
 }
 
-void TPackedRows::Append(const TRowTexts& row) {
-  bool isLong = false;
-  std::size_t bytes = 0;
+namespace {
+
+bool IsLong(const TRowTexts& row) {
   for (std::size_t i = 0; i < row.Texts.size(); ++i) {
-    if (row.Shared[i] != 0) continue;
-    bytes += row.Texts[i].size();
-    isLong = isLong || row.Texts[i].size() >= kSharedBase;
+    if (row.Shared[i] == 0 && row.Texts[i].size() >= kSharedBase) return true;
   }
-  if (isLong) {
+  return false;
+}
+
+}  // namespace
+
+std::size_t TPackedRows::StoredBytes(const TRowTexts& row) {
+  std::size_t bytes = 0;
+  if (IsLong(row)) {
     // Everything in full, shared texts too: such rows are rare.
     bytes = sizeof(LongLengths);
     for (const std::string_view text : row.Texts) bytes += text.size();
+    return bytes;
   }
+  for (std::size_t i = 0; i < row.Texts.size(); ++i) {
+    if (row.Shared[i] == 0) bytes += row.Texts[i].size();
+  }
+  return bytes;
+}
+
+std::size_t TPackedRows::StoredBytes(const TSyslogRow& row) {
+  std::size_t bytes = 0;
+  bool isLong = false;
+  for (const std::string& text : row.Texts) {
+    bytes += text.size();
+    isLong = isLong || text.size() >= kSharedBase;
+  }
+  return isLong ? bytes + sizeof(LongLengths) : bytes;
+}
+
+std::size_t TPackedRows::StoredBytes(std::size_t row) const { return RecordBytes(RecordAt(row)); }
+
+void TPackedRows::Append(const TRowTexts& row) {
+  const bool isLong = IsLong(row);
+  const std::size_t bytes = StoredBytes(row);
   char* out = RoomFor(bytes);
   Record& record = NextRecord();
   record.Received = row.Received;
@@ -206,7 +259,7 @@ void TPackedRows::Append(const TSyslogRow& row) {
 void TPackedRows::Append(const TPackedRows& other, std::size_t first, std::size_t count) {
   for (std::size_t i = first; i < first + count; ++i) {
     const Record& from = other.RecordAt(i);
-    const std::size_t bytes = StoredBytes(from);
+    const std::size_t bytes = RecordBytes(from);
     char* out = RoomFor(bytes);
     Record& record = NextRecord();
     record = from;
@@ -224,31 +277,143 @@ char* TPackedRows::RoomFor(std::size_t bytes) {
     Chunk& last = chunks_.back();
     if (last.Capacity - last.Used >= bytes) return last.Bytes.get() + last.Used;
   }
+  CloseUpGap(chunks_, chunksHead_);
+  // Room first: a chunk in hand must not get lost.
+  EnsureRoom(chunks_, 1);
   Chunk chunk;
   chunk.Capacity = std::max(bytes, ChunkBytes);
   chunk.EndRow = firstRow_ + size_;
-  if (chunk.Capacity == ChunkBytes && !spareChunks_.empty()) {
-    chunk.Bytes = std::move(spareChunks_.back());
-    spareChunks_.pop_back();
-  } else {
-    chunk.Bytes = std::make_unique_for_overwrite<char[]>(chunk.Capacity);
+  if (chunksHead_ < chunks_.size()) {
+    chunk.StartBytes = chunks_.back().StartBytes + chunks_.back().Capacity;
   }
-  CloseUpGap(chunks_, chunksHead_);
+  chunk.Bytes = ChunkBytesFor(chunk.Capacity);
   chunks_.push_back(std::move(chunk));
   return chunks_.back().Bytes.get();
+}
+
+std::unique_ptr<char[]> TPackedRows::ChunkBytesFor(std::size_t capacity) {
+  if (capacity == ChunkBytes && !spareChunks_.empty()) {
+    std::unique_ptr<char[]> bytes = std::move(spareChunks_.back());
+    spareChunks_.pop_back();
+    return bytes;
+  }
+  if (!readyLarge_.empty() && readyLarge_.back().Capacity == capacity) {
+    std::unique_ptr<char[]> bytes = std::move(readyLarge_.back().Bytes);
+    readyLarge_.pop_back();
+    return bytes;
+  }
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  storageBytes_ += capacity;
+  return bytes;
+}
+
+void TPackedRows::Room::Add(std::size_t bytes) {
+  ++rows_;
+  if (hasChunk_ && free_ >= bytes) {
+    free_ -= bytes;
+  } else if (bytes <= ChunkBytes) {
+    ++chunks_;
+    free_ = ChunkBytes - bytes;
+  } else {
+    large_.push_back(bytes);
+    free_ = 0;
+  }
+  hasChunk_ = true;
+}
+
+TPackedRows::Room TPackedRows::StartRoom() const {
+  Room room;
+  if (chunksHead_ < chunks_.size()) {
+    room.hasChunk_ = true;
+    room.free_ = chunks_.back().Capacity - chunks_.back().Used;
+  }
+  return room;
+}
+
+std::size_t TPackedRows::NewBlocks(std::size_t rows) const {
+  const std::size_t live = blocks_.size() - blocksHead_;
+  const std::size_t slots = (size_ == 0 ? 0 : head_) + size_ + rows;
+  const std::size_t needed = (slots + BlockRows - 1) / BlockRows;
+  return needed > live ? needed - live : 0;
+}
+
+void TPackedRows::Reserve(const Room& room) {
+  const std::size_t blocks = NewBlocks(room.rows_);
+  EnsureRoom(blocks_, blocks);
+  EnsureRoom(chunks_, room.chunks_ + room.large_.size());
+  EnsureRoom(spareBlocks_, blocks);
+  while (spareBlocks_.size() < blocks) {
+    spareBlocks_.push_back(std::make_unique_for_overwrite<Record[]>(BlockRows));
+    storageBytes_ += kBlockBytes;
+  }
+  EnsureRoom(spareChunks_, room.chunks_);
+  while (spareChunks_.size() < room.chunks_) {
+    spareChunks_.push_back(std::make_unique_for_overwrite<char[]>(ChunkBytes));
+    storageBytes_ += ChunkBytes;
+  }
+  for (const Chunk& chunk : readyLarge_) storageBytes_ -= chunk.Capacity;
+  readyLarge_.clear();
+  EnsureRoom(readyLarge_, room.large_.size());
+  for (auto size = room.large_.rbegin(); size != room.large_.rend(); ++size) {
+    Chunk chunk;
+    chunk.Capacity = *size;
+    chunk.Bytes = std::make_unique_for_overwrite<char[]>(*size);
+    readyLarge_.push_back(std::move(chunk));
+    storageBytes_ += *size;
+  }
+}
+
+std::size_t TPackedRows::GrowthFor(const Room& room) const {
+  const std::size_t blocks = NewBlocks(room.rows_);
+  const std::size_t newChunks = room.chunks_ + room.large_.size();
+  std::size_t bytes = room.chunks_ * ChunkBytes + blocks * kBlockBytes;
+  for (const std::size_t size : room.large_) bytes += size;
+  bytes += (GrownCapacity(chunks_, newChunks) - chunks_.capacity()) * sizeof(Chunk);
+  bytes += (GrownCapacity(blocks_, blocks) - blocks_.capacity()) * sizeof(Block);
+  // Reserved as spares first, into lists that may be empty.
+  const auto spareGrowth = [](std::size_t capacity, std::size_t count) {
+    return count > capacity ? std::max(count, 2 * capacity) - capacity : 0;
+  };
+  bytes += spareGrowth(spareChunks_.capacity(), room.chunks_) * sizeof(spareChunks_[0]);
+  bytes += spareGrowth(spareBlocks_.capacity(), blocks) * sizeof(Block);
+  return bytes;
+}
+
+std::size_t TPackedRows::MemoryBytesAfterPopFront(std::size_t count) const {
+  // Rows leaving keep their storage as spares up to the spare bound, which
+  // may grow the lists of spares.
+  const std::size_t spares = std::max(minSpare_, (size_ - std::min(count, size_)) / RowsPerSpare);
+  std::size_t bytes = sizeof(*this) + VectorBytes();
+  bytes += (PushedCapacity(spareChunks_.capacity(), spares) - spareChunks_.capacity()) *
+           sizeof(spareChunks_[0]);
+  bytes +=
+      (PushedCapacity(spareBlocks_.capacity(), spares) - spareBlocks_.capacity()) * sizeof(Block);
+  if (count >= size_) return bytes;
+  const std::uint64_t number = firstRow_ + count;
+  const auto chunk =
+      std::upper_bound(chunks_.begin() + static_cast<std::ptrdiff_t>(chunksHead_), chunks_.end(),
+                       number, [](std::uint64_t row, const Chunk& c) { return row < c.EndRow; });
+  const Chunk& last = chunks_.back();
+  bytes += static_cast<std::size_t>(last.StartBytes + last.Capacity - chunk->StartBytes);
+  const std::size_t blocksLeaving = (head_ + count) / BlockRows;
+  bytes += (blocks_.size() - blocksHead_ - blocksLeaving) * kBlockBytes;
+  return bytes;
 }
 
 TPackedRows::Record& TPackedRows::NextRecord() {
   const std::size_t slot = head_ + size_;
   if (blocksHead_ + slot / BlockRows == blocks_.size()) {
+    CloseUpGap(blocks_, blocksHead_);
+    // Room first: a block in hand must not get lost.
+    EnsureRoom(blocks_, 1);
     Block block;
     if (!spareBlocks_.empty()) {
       block = std::move(spareBlocks_.back());
       spareBlocks_.pop_back();
     } else {
       block = std::make_unique_for_overwrite<Record[]>(BlockRows);
+      storageBytes_ += kBlockBytes;
     }
-    CloseUpGap(blocks_, blocksHead_);
     blocks_.push_back(std::move(block));
   }
   return SlotAt(slot);
@@ -284,6 +449,8 @@ void TPackedRows::PopBack(std::size_t count) noexcept {
   if (count == 0) return;
   if (count == size_) {
     // Everything, without keeping spares: keeping one may allocate.
+    for (std::size_t i = chunksHead_; i < chunks_.size(); ++i) storageBytes_ -= chunks_[i].Capacity;
+    storageBytes_ -= (blocks_.size() - blocksHead_) * kBlockBytes;
     size_ = 0;
     firstRow_ = 0;
     chunks_.clear();
@@ -297,21 +464,27 @@ void TPackedRows::PopBack(std::size_t count) noexcept {
   const std::uint64_t end = firstRow_ + size_;
   // A chunk's rows begin where the chunk before it ends.
   while (chunks_.size() - chunksHead_ > 1 && chunks_[chunks_.size() - 2].EndRow >= end) {
+    storageBytes_ -= chunks_.back().Capacity;
     chunks_.pop_back();
   }
   chunks_.back().EndRow = end;
   const std::size_t blocksUsed = (head_ + size_ - 1) / BlockRows + 1;
-  while (blocks_.size() - blocksHead_ > blocksUsed) blocks_.pop_back();
+  while (blocks_.size() - blocksHead_ > blocksUsed) {
+    storageBytes_ -= kBlockBytes;
+    blocks_.pop_back();
+  }
 }
 
 void TPackedRows::ReleaseFrontChunk() noexcept {
   Chunk& chunk = chunks_[chunksHead_++];
-  KeepOrFree(spareChunks_, chunk.Bytes, chunk.Capacity == ChunkBytes ? SpareBound() : 0);
+  if (!KeepOrFree(spareChunks_, chunk.Bytes, chunk.Capacity == ChunkBytes ? SpareBound() : 0)) {
+    storageBytes_ -= chunk.Capacity;
+  }
   chunk = Chunk();
 }
 
 void TPackedRows::ReleaseFrontBlock() noexcept {
-  KeepOrFree(spareBlocks_, blocks_[blocksHead_++], SpareBound());
+  if (!KeepOrFree(spareBlocks_, blocks_[blocksHead_++], SpareBound())) storageBytes_ -= kBlockBytes;
 }
 
 std::size_t TPackedRows::SpareBound() const noexcept {
@@ -319,14 +492,23 @@ std::size_t TPackedRows::SpareBound() const noexcept {
 }
 
 void TPackedRows::ReleaseSpares() noexcept {
+  storageBytes_ -= spareChunks_.size() * ChunkBytes + spareBlocks_.size() * kBlockBytes;
   spareChunks_.clear();
   spareBlocks_.clear();
+  for (const Chunk& chunk : readyLarge_) storageBytes_ -= chunk.Capacity;
+  readyLarge_.clear();
 }
 
 void TPackedRows::TrimSpares() noexcept {
   const std::size_t bound = SpareBound();
-  if (spareChunks_.size() > bound) spareChunks_.resize(bound);
-  if (spareBlocks_.size() > bound) spareBlocks_.resize(bound);
+  if (spareChunks_.size() > bound) {
+    storageBytes_ -= (spareChunks_.size() - bound) * ChunkBytes;
+    spareChunks_.resize(bound);
+  }
+  if (spareBlocks_.size() > bound) {
+    storageBytes_ -= (spareBlocks_.size() - bound) * kBlockBytes;
+    spareBlocks_.resize(bound);
+  }
 }
 
 void TPackedRows::swap(TPackedRows& other) noexcept {
@@ -336,18 +518,28 @@ void TPackedRows::swap(TPackedRows& other) noexcept {
   std::swap(blocksHead_, other.blocksHead_);
   spareChunks_.swap(other.spareChunks_);
   spareBlocks_.swap(other.spareBlocks_);
+  readyLarge_.swap(other.readyLarge_);
+  std::swap(storageBytes_, other.storageBytes_);
   std::swap(head_, other.head_);
   std::swap(size_, other.size_);
   std::swap(firstRow_, other.firstRow_);
 }
 
+std::size_t TPackedRows::VectorBytes() const {
+  return chunks_.capacity() * sizeof(Chunk) + blocks_.capacity() * sizeof(Block) +
+         spareChunks_.capacity() * sizeof(spareChunks_[0]) +
+         spareBlocks_.capacity() * sizeof(Block) + readyLarge_.capacity() * sizeof(Chunk);
+}
+
 std::size_t TPackedRows::MemoryBytes() const {
-  std::size_t bytes = sizeof(*this);
+  return sizeof(*this) + storageBytes_ + VectorBytes();
+}
+
+std::size_t TPackedRows::WalkedMemoryBytes() const {
+  std::size_t bytes = sizeof(*this) + VectorBytes();
   for (std::size_t i = chunksHead_; i < chunks_.size(); ++i) bytes += chunks_[i].Capacity;
+  for (const Chunk& chunk : readyLarge_) bytes += chunk.Capacity;
   bytes += spareChunks_.size() * ChunkBytes;
-  bytes += (blocks_.size() - blocksHead_ + spareBlocks_.size()) * BlockRows * sizeof(Record);
-  bytes += chunks_.capacity() * sizeof(Chunk) + blocks_.capacity() * sizeof(Block);
-  bytes += spareChunks_.capacity() * sizeof(spareChunks_[0]);
-  bytes += spareBlocks_.capacity() * sizeof(Block);
+  bytes += (blocks_.size() - blocksHead_ + spareBlocks_.size()) * kBlockBytes;
   return bytes;
 }

@@ -99,6 +99,36 @@ class TPackedRows {
   TSyslogRow front() const { return Row(0); }
   TSyslogRow back() const { return Row(size_ - 1); }
 
+  // What appending some rows needs beyond the storage held: Add the stored
+  // bytes of each row (StoredBytes) in order, starting from StartRoom().
+  class Room {
+   public:
+    void Add(std::size_t bytes);
+    std::size_t Rows() const { return rows_; }
+
+   private:
+    friend class TPackedRows;
+    std::size_t rows_ = 0;
+    bool hasChunk_ = false;
+    std::size_t free_ = 0;            // in the newest chunk
+    std::size_t chunks_ = 0;          // new chunks of ChunkBytes
+    std::vector<std::size_t> large_;  // new chunks of one larger row each, in order
+  };
+  Room StartRoom() const;
+  // The bytes that a row takes in a chunk when appended.
+  static std::size_t StoredBytes(const TRowTexts& row);
+  static std::size_t StoredBytes(const TSyslogRow& row);
+  std::size_t StoredBytes(std::size_t row) const;
+  // Makes the storage of `room` ready, so that appending its rows next, in
+  // order and with nothing removed before, allocates nothing and cannot fail.
+  // May fail itself (no memory); the rows stay as they were.
+  void Reserve(const Room& room);
+  // How much MemoryBytes() grows when the rows of `room` are appended
+  // without spares.
+  std::size_t GrowthFor(const Room& room) const;
+  // MemoryBytes() as it would be after PopFront(`count`) and ReleaseSpares().
+  std::size_t MemoryBytesAfterPopFront(std::size_t count) const;
+
   // Append copies the texts. On failure (no memory) nothing was appended.
   void Append(const TRowTexts& row);
   void Append(const TSyslogRow& row);
@@ -116,8 +146,10 @@ class TPackedRows {
   // Swaps the rows and their storage; each keeps its MinSpare.
   void swap(TPackedRows& other) noexcept;
 
-  // Bytes held for rows, spares included.
+  // Bytes held for rows, spares included; kept as a running total.
   std::size_t MemoryBytes() const;
+  // The same, summed over every chunk and block: a check on the running total.
+  std::size_t WalkedMemoryBytes() const;
   std::size_t SpareChunks() const { return spareChunks_.size(); }
   // Frees the spares now; appending allocates again until there are new ones.
   void ReleaseSpares() noexcept;
@@ -129,12 +161,17 @@ class TPackedRows {
     std::size_t Used = 0;
     // The number of the row after the last one stored here (see firstRow_).
     std::uint64_t EndRow = 0;
+    // The capacities of the chunks before this one since the rows were empty.
+    std::uint64_t StartBytes = 0;
   };
   using Block = std::unique_ptr<Record[]>;
 
   const Record& RecordAt(std::size_t row) const;
   Record& SlotAt(std::size_t slot);
   char* RoomFor(std::size_t bytes);
+  std::unique_ptr<char[]> ChunkBytesFor(std::size_t capacity);
+  std::size_t NewBlocks(std::size_t rows) const;
+  std::size_t VectorBytes() const;
   Record& NextRecord();
   void ReleaseFrontChunk() noexcept;
   void ReleaseFrontBlock() noexcept;
@@ -150,6 +187,11 @@ class TPackedRows {
   std::size_t blocksHead_ = 0;
   std::vector<std::unique_ptr<char[]>> spareChunks_;
   std::vector<Block> spareBlocks_;
+  // Chunks for rows larger than ChunkBytes, made ready by Reserve; the next
+  // one to use last.
+  std::vector<Chunk> readyLarge_;
+  // The capacities of every chunk and block held, spares and ready ones included.
+  std::size_t storageBytes_ = 0;
   // Row 0 is at this slot of the first live block.
   std::size_t head_ = 0;
   std::size_t size_ = 0;

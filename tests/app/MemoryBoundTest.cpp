@@ -3,6 +3,7 @@
 // panel's tooltip counts them.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -81,6 +82,78 @@ TEST(MemoryBoundTest, TheListKeepsWhatFitsAtEveryDrain) {
     }
   }
   EXPECT_GT(list.MemoryTrimmed(), 0u);
+}
+
+// Appends `count` rows numbered from `id` on in one drain.
+void Drain(TMessageList& list, TIdSysLogMessage& message, std::uint64_t& id, int count) {
+  for (int i = 0; i < count; ++i, ++id) {
+    Read(message, "<13>Oct 11 22:14:15 host " + MessageOf(id) + "." + std::string(id % 150, 'x'));
+    list.AddToBatch(message);
+  }
+  list.BatchEnd();
+  list.DrainPending();
+}
+
+// At the bound a drain makes room before it inserts, in one removal from the
+// front of about what the batch needs: a view shifts what it holds for the
+// rows that leave, then appends. Inserting first and trimming after makes
+// the view walk every row it holds at each drain.
+TEST(MemoryBoundTest, ADrainAtTheBoundRemovesFromTheFrontBeforeItInserts) {
+  TMessageList list;
+  list.SetMaxMsg(UINT32_MAX);
+  TIdSysLogMessage message(nullptr);
+  std::uint64_t id = 0;
+  while (list.Model()->RowCount() < 30000) Drain(list, message, id, 64);
+  const std::size_t bound = list.Model()->MemoryBytes();
+  list.SetMemoryBoundForTesting(bound);
+  std::string told;
+  std::size_t removed = 0;
+  QObject::connect(list.Model(), &QAbstractItemModel::rowsRemoved,
+                   [&](const QModelIndex&, int first, int last) {
+                     told += '-';
+                     removed += static_cast<std::size_t>(last - first + 1);
+                   });
+  QObject::connect(list.Model(), &QAbstractItemModel::rowsInserted, [&] { told += '+'; });
+  QObject::connect(list.Model(), &QAbstractItemModel::modelReset, [&] { told += '0'; });
+  for (int drain = 0; drain < 200; ++drain) {
+    told.clear();
+    removed = 0;
+    const std::uint64_t trimmed = list.MemoryTrimmed();
+    Drain(list, message, id, 64);
+    ASSERT_TRUE(told == "+" || told == "-+") << "drain " << drain << ": " << told;
+    // Storage goes by chunks of 64 KiB, a few hundred of these rows each.
+    ASSERT_LE(removed, 2000u) << "drain " << drain;
+    ASSERT_EQ(list.MemoryTrimmed() - trimmed, removed);
+    ASSERT_LE(list.Model()->MemoryBytes(), bound);
+  }
+  EXPECT_EQ(list.MemoryTrimmed() + list.Model()->RowCount(), id);
+  EXPECT_GT(list.MemoryTrimmed(), 0u);
+}
+
+// A list view places its rows at int pixel positions, so the list holds no
+// more rows than it can address, whatever the limit: the oldest leave as at
+// the memory bound and are counted with those.
+TEST(MemoryBoundTest, RowsBeyondWhatTheViewCanAddressLeaveAndAreCounted) {
+  TMessageList list;
+  list.SetMaxMsg(UINT32_MAX);
+  list.SetRowBoundForTesting(100);
+  TIdSysLogMessage message(nullptr);
+  std::uint64_t id = 0;
+  Drain(list, message, id, 64);
+  Drain(list, message, id, 64);   // beyond the bound
+  Drain(list, message, id, 150);  // the whole batch does not fit
+  const TSyslogListModel& rows = *list.Model();
+  ASSERT_EQ(rows.RowCount(), 100u);
+  EXPECT_EQ(list.MemoryTrimmed(), 178u);
+  EXPECT_EQ(list.MsgCount(), 278u);
+  const std::string first(rows.Text(0, TSyslogListModel::MessageColumn));
+  EXPECT_EQ(first.substr(0, MessageOf(178).size() + 1), MessageOf(178) + ".");
+  // Rows that a lower limit removes are not the bound's.
+  list.SetMaxMsg(60);
+  list.TrimList();
+  Drain(list, message, id, 10);
+  EXPECT_EQ(rows.RowCount(), 60u);
+  EXPECT_EQ(list.MemoryTrimmed(), 178u);
 }
 
 using MemoryBoundWindowTest = WindowTest;

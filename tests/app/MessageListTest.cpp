@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -241,6 +242,35 @@ TEST_F(MessageListTest, RowAfterAQuietSpellIsAppendedAtTheFirstWakeUp) {
   EXPECT_EQ(list.Model()->RowCount(), 1u);
   SendBatches(list, 2, 1);  // right after a drain: may wait a moment, never for ever
   EXPECT_TRUE(WaitFor([&] { return list.Model()->RowCount() == 2; }));
+}
+
+// The main thread may stall at any point of a wake-up, so the clock may jump
+// between any two of its readings; the wake-up still ends in a drain, now or
+// soon, and the rows do not freeze in the queue.
+TEST_F(MessageListTest, AWakeUpDrainsSoonWhateverTheClockDoesMeanwhile) {
+  using namespace std::chrono_literals;
+  const std::chrono::steady_clock::time_point start{1h};
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds first;  // since the drain, at the wake-up's first reading
+    std::chrono::milliseconds later;  // at every reading after it
+  } cases[] = {{"the main thread stalls just before the drain is due", 10ms, 100ms},
+               {"it stalls right at the wake-up", 39ms, 41ms},
+               {"the clock stands still", 10ms, 10ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMessageList wakened;
+    int readings = 0;
+    wakened.SetClockForTesting([&] {
+      const int reading = readings++;
+      return reading == 0 ? start : start + (reading == 1 ? c.first : c.later);
+    });
+    SendBatches(wakened, 1, 1);
+    ASSERT_TRUE(WaitFor([&] { return wakened.Model()->RowCount() == 1; }));
+    SendBatches(wakened, 2, 1);
+    EXPECT_TRUE(WaitFor([&] { return wakened.Model()->RowCount() == 2; }, 2000))
+        << "the rows stay queued and no wake-up comes again";
+  }
 }
 
 TEST_F(MessageListTest, MidnightReceptionShowsTheDateAlone) {

@@ -206,3 +206,62 @@ TEST(PackedRowsTest, LeavingRowsFreeTheirStorageBeyondTheSpareBound) {
 }
 
 }  // namespace
+
+// The storage is a running total: it must come out as the sum over every
+// chunk and block, spares and ready storage included, whatever rows came and
+// went, and a reservation must hold what the rows then take.
+TEST(PackedRowsTest, TheRunningTotalOfTheStorageIsWhatEveryChunkHolds) {
+  std::uint64_t state = 12345;
+  auto next = [&state](std::uint64_t below) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % below;
+  };
+  TPackedRows rows(2);
+  TPackedRows other;
+  std::uint64_t id = 0;
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    switch (next(9)) {
+      case 0: {
+        const std::size_t count = next(rows.size() + 2);
+        const std::size_t after = rows.MemoryBytesAfterPopFront(count);
+        rows.PopFront(count);
+        rows.ReleaseSpares();
+        ASSERT_LE(rows.MemoryBytes(), after);
+        break;
+      }
+      case 1:
+        rows.PopBack(next(rows.size() / 4 + 2));
+        break;
+      case 2:
+        if (next(10) == 0) rows.Clear();
+        break;
+      case 3:
+        if (next(5) == 0) rows.ReleaseSpares();
+        break;
+      case 4: {
+        TPackedRows::Room room = rows.StartRoom();
+        const std::uint64_t count = next(300);
+        for (std::uint64_t i = 0; i < count; ++i) {
+          room.Add(TPackedRows::StoredBytes(Row(id + i, MessageBytesOf(id + i))));
+        }
+        rows.Reserve(room);
+        const std::size_t reserved = rows.MemoryBytes();
+        for (std::uint64_t i = 0; i < count; ++i, ++id) rows.Append(Row(id, MessageBytesOf(id)));
+        ASSERT_EQ(rows.MemoryBytes(), reserved) << "the reservation fell short";
+        break;
+      }
+      case 5:
+        if (next(20) == 0) rows.Append(Row(id++, 70000));  // a chunk of its own
+        break;
+      case 6:
+        if (next(10) == 0) rows.swap(other);
+        break;
+      default:
+        for (std::uint64_t n = next(400); n > 0; --n, ++id)
+          rows.Append(Row(id, MessageBytesOf(id)));
+    }
+    ASSERT_EQ(rows.MemoryBytes(), rows.WalkedMemoryBytes());
+    ASSERT_EQ(other.MemoryBytes(), other.WalkedMemoryBytes());
+  }
+}
