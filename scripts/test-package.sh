@@ -17,10 +17,13 @@
 #   receive buffer and holds no capability at all;
 # - the helper refuses ports 53, 80, 513 and 515, and a library slipped in
 #   through GTK_MODULES and QT_PLUGIN_PATH cannot bind port 53;
-# - net.core.rmem_max is raised from Debian's default and restored at purge.
+# - net.core.rmem_max is raised from Debian's default and restored at purge;
+#   at boot, a higher value of a sysctl file sorting before or after any name
+#   of the package's stays, and so does one set on the running system; under
+#   ischroot postinst leaves it alone.
 # It leaves the machine as it found it: package purged, statoverride removed,
-# the group and the stage's user gone, rmem_max back at its own value,
-# whatever fails.
+# the group, the stage's user and its sysctl files gone, rmem_max back at its
+# own value, whatever fails.
 # Needs root (it installs a package and runs a program as another user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +43,8 @@ rmem_debian=212992 # Debian's default, so that the raise is really tested
 # Linux keeps twice the size a process asks for (room for its bookkeeping)
 # and reports that doubled figure in ss's "rb": 8 MiB granted shows as 16 MiB.
 rb_granted=$((2 * rmem_wanted))
+sysctl_early=/etc/sysctl.d/10-venkaro-stage-early.conf
+sysctl_late=/etc/sysctl.d/90-venkaro-stage-late.conf
 no_caps=0000000000000000
 override_group=venkaro-stage
 access_group=venkaro-syslog # the package's own group for the helper
@@ -143,6 +148,7 @@ cleanup() {
   [ -z "$group_created" ] || groupdel "$override_group" >/dev/null 2>&1
   [ -z "$member_created" ] || userdel "$member" >/dev/null 2>&1
   [ -n "$access_group_found" ] || groupdel "$access_group" >/dev/null 2>&1
+  rm -f "$sysctl_early" "$sysctl_late"
   echo "$rmem_machine" >"$rmem_max"
   rm -rf "$rundir"
   exit "$status"
@@ -244,6 +250,45 @@ check_rmem_raised() {
     fail "after $1: net.core.rmem_max is $(cat "$rmem_max"), not raised from $rmem_debian"
 }
 
+# What a boot does to net.core.rmem_max, and to nothing else: the sysctl.d
+# files in the order of their names (of equal names, the first folder's), the
+# last value set winning, as systemd-sysctl applies them; then what the
+# package's unit runs, if it ships one.
+sysctl_dirs=(/etc/sysctl.d /run/sysctl.d /usr/local/lib/sysctl.d /usr/lib/sysctl.d /lib/sysctl.d)
+boot_rmem_max() {
+  local name dir file value unit command names=()
+  for dir in "${sysctl_dirs[@]}"; do
+    for file in "$dir"/*.conf; do
+      [ ! -e "$file" ] || names+=("${file##*/}")
+    done
+  done
+  while IFS= read -r name; do
+    [ -n "$name" ] || continue
+    for dir in "${sysctl_dirs[@]}"; do
+      [ -e "$dir/$name" ] || continue
+      value=$(sed -n 's/^[[:space:]]*net\.core\.rmem_max[[:space:]]*=[[:space:]]*\([0-9][0-9]*\)[[:space:]]*$/\1/p' \
+        "$dir/$name" | tail -n 1)
+      [ -z "$value" ] || echo "$value" >"$rmem_max"
+      break
+    done
+  done < <(printf '%s\n' "${names[@]}" | LC_ALL=C sort -u)
+  for unit in /lib/systemd/system/$package-rmem-max.service /usr/lib/systemd/system/$package-rmem-max.service; do
+    [ -f "$unit" ] || continue
+    command=$(sed -n 's/^ExecStart=//p' "$unit")
+    $command
+    break
+  done
+}
+
+# Boots from Debian's default with $1 as the only other setting; the value
+# must then be $2.
+check_boot() { # description expected
+  echo "$rmem_debian" >"$rmem_max"
+  boot_rmem_max
+  [ "$(cat "$rmem_max")" = "$2" ] ||
+    fail "at boot with $1, net.core.rmem_max is $(cat "$rmem_max"), not $2"
+}
+
 check_gone() {
   local path
   for path in "$@"; do
@@ -339,6 +384,27 @@ apt_get install --reinstall --no-install-recommends "$deb"
 check_capabilities reinstall
 check_access reinstall "root $access_group 750" "root $access_group 750 $helper"
 echo "Reinstalled $version: capabilities and access unchanged"
+
+# --- net.core.rmem_max: raised, and never lowered from a higher value ---------
+echo "net.core.rmem_max = $((2 * rmem_wanted))" >"$sysctl_early"
+check_boot "$sysctl_early setting 16 MiB" $((2 * rmem_wanted))
+rm "$sysctl_early"
+echo "net.core.rmem_max = $((3 * rmem_wanted / 2))" >"$sysctl_late"
+check_boot "$sysctl_late setting 12 MiB" $((3 * rmem_wanted / 2))
+rm "$sysctl_late"
+check_boot "no other setting" "$rmem_wanted"
+echo $((4 * rmem_wanted)) >"$rmem_max"
+dpkg-reconfigure -f noninteractive "$package"
+[ "$(cat "$rmem_max")" = $((4 * rmem_wanted)) ] ||
+  fail "postinst lowered net.core.rmem_max from 32 MiB set on the running system to $(cat "$rmem_max")"
+echo "$rmem_debian" >"$rmem_max"
+mkdir -p "$rundir/in-chroot"
+printf '#!/bin/sh\nexit 0\n' >"$rundir/in-chroot/ischroot"
+chmod 755 "$rundir/in-chroot/ischroot"
+PATH="$rundir/in-chroot:$PATH" dpkg-reconfigure -f noninteractive "$package"
+[ "$(cat "$rmem_max")" = "$rmem_debian" ] ||
+  fail "postinst changed net.core.rmem_max to $(cat "$rmem_max") although ischroot says it runs in a chroot"
+echo "net.core.rmem_max: at boot 16 MiB of a file sorting early and 12 MiB of one sorting late stay, 8 MiB otherwise; postinst keeps 32 MiB and, under ischroot, Debian's default"
 
 # --- both answers through dpkg-reconfigure ---------------------------------------
 answer true
