@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "BindHelperClient.h"
 #include "IdUDPServer.h"
 #include "LossCounts.h"
 
@@ -30,7 +31,19 @@ QStringList BufferLines(const TIdSocketHandles& bindings) {
   return lines;
 }
 
-// The loss lines, then `listLine` unless empty, then the buffer lines.
+// A line naming the group to join, when the bind helper is installed but this
+// user may not run it; so a refused port 514 has its cause in sight.
+QStringList HelperGroupLines(const TIdSocketHandles& bindings) {
+  const std::string path =
+      bindings.Count() > 0 ? bindings.Items(0).BindHelperPath() : InstalledBindHelperPath();
+  const std::string group = BindHelperGroupToJoin(path);
+  if (group.empty()) return {};
+  return {QStringLiteral("Port 514 nur für Mitglieder der Gruppe: %1")
+              .arg(QString::fromStdString(group))};
+}
+
+// The loss lines, then `listLine` unless empty, then the buffer lines and the
+// helper's group line.
 QStringList LossLines(const TIdUDPServer& server, const QString& listLine) {
   const TLossCounts sums = SumLosses(server.Bindings());
   QStringList lines;
@@ -48,6 +61,7 @@ QStringList LossLines(const TIdUDPServer& server, const QString& listLine) {
   // Calls, not datagrams: a failed call loses an unknown number, mostly none.
   lines << QStringLiteral("Fehlgeschlagene Empfangsaufrufe: %1").arg(Number(sums.receiveFailed));
   lines << BufferLines(server.Bindings());
+  lines << HelperGroupLines(server.Bindings());
   return lines;
 }
 

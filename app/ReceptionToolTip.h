@@ -10,7 +10,8 @@ class TIdUDPServer;
 
 // The German text that names how many datagrams the server lost and why,
 // summed over its bindings, the receive calls that failed, and the receive
-// buffer that the system granted.
+// buffer that the system granted; and, when the first binding's bind helper
+// is installed but this user may not run it, the group to join.
 QString ReceptionLossText(const TIdUDPServer& server);
 // The same with a line for the rows that the list removed to stay within its
 // memory bound, `memoryTrimmed` of them, after the lines of the losses.

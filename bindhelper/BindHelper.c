@@ -2,11 +2,15 @@
  *
  * The only file of the package that holds cap_net_bind_service, so it does
  * as little as it can: no environment, no file, no library beyond libc, one
- * request, one socket, exit. See BindHelperProtocol.h for the exchange. */
+ * request, one socket, exit. The capability is permitted only; it is
+ * effective for the bind alone, and every capability is gone before any
+ * answer. The socket handed over cannot send. See BindHelperProtocol.h for
+ * the exchange. */
 #define _GNU_SOURCE
 #include <arpa/inet.h>
 #include <errno.h>
 #include <ifaddrs.h>
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sysexits.h>
 #include <unistd.h>
@@ -129,6 +134,57 @@ static int AddressIsLocal(struct in_addr address, int* error) {
   return found;
 }
 
+/* The capability sets as the kernel takes them: two words of each. */
+typedef struct __user_cap_data_struct CapabilitySets[_LINUX_CAPABILITY_U32S_3];
+
+static int GetCapabilities(CapabilitySets sets) {
+  struct __user_cap_header_struct header = {.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+  return (int)syscall(SYS_capget, &header, sets);
+}
+
+static int SetCapabilities(CapabilitySets sets) {
+  struct __user_cap_header_struct header = {.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+  return (int)syscall(SYS_capset, &header, sets);
+}
+
+static const uint32_t kBindCapability = 1u << CAP_NET_BIND_SERVICE; /* in word 0 */
+
+/* Keeps at most the capability to bind low ports, and that only permitted,
+ * not effective: the file grants it permitted only, and a caller that is
+ * root gets no more than that either. */
+static int KeepOnlyBindPermitted(void) {
+  CapabilitySets sets;
+  if (GetCapabilities(sets) != 0) return -1;
+  const uint32_t permitted = sets[0].permitted & kBindCapability;
+  memset(sets, 0, sizeof(CapabilitySets));
+  sets[0].permitted = permitted;
+  return SetCapabilities(sets);
+}
+
+/* Makes the permitted capability effective for the bind alone. Without it
+ * the bind itself fails, with the error an ordinary bind gives. */
+static void RaiseBindCapability(void) {
+  CapabilitySets sets;
+  if (GetCapabilities(sets) != 0) return;
+  sets[0].effective = sets[0].permitted & kBindCapability;
+  SetCapabilities(sets);
+}
+
+/* Empties every set, permitted too, so that nothing the process does after
+ * the bind can use a capability again; checked, since the socket must not be
+ * handed over otherwise. */
+static int DropAllCapabilities(void) {
+  CapabilitySets sets;
+  memset(sets, 0, sizeof(CapabilitySets));
+  if (SetCapabilities(sets) != 0 || GetCapabilities(sets) != 0) return -1;
+  for (int word = 0; word < _LINUX_CAPABILITY_U32S_3; ++word) {
+    if (sets[word].effective != 0 || sets[word].permitted != 0 || sets[word].inheritable != 0) {
+      return -1;
+    }
+  }
+  return 0;
+}
+
 /* The program sets no option that must come before bind; every other option
  * it sets itself once it holds the socket. */
 static int BindSocket(struct in_addr address, int* error) {
@@ -139,11 +195,18 @@ static int BindSocket(struct in_addr address, int* error) {
   }
   struct sockaddr_in local = {.sin_family = AF_INET, .sin_port = htons(kBindHelperPort)};
   local.sin_addr = address;
-  if (bind(fd, (const struct sockaddr*)&local, sizeof local) != 0) {
-    *error = errno;
+  RaiseBindCapability();
+  const int bound = bind(fd, (const struct sockaddr*)&local, sizeof local);
+  const int bindError = errno;
+  if (DropAllCapabilities() != 0 || bound != 0) {
+    *error = bound != 0 ? bindError : EPERM;
     close(fd);
     return -1;
   }
+  /* The port is for receiving: nothing can be sent from it, even after a
+   * connect. On a socket without a peer this reports ENOTCONN, yet it takes
+   * effect all the same. */
+  shutdown(fd, SHUT_WR);
   return fd;
 }
 
@@ -168,7 +231,9 @@ static int Reply(int32_t error, int fd) {
   return sendmsg(kChannel, &message, MSG_NOSIGNAL | MSG_DONTWAIT) == (ssize_t)sizeof error ? 0 : -1;
 }
 
+/* No answer leaves while a capability is still held. */
 static int Refuse(int32_t error, int exitCode) {
+  if (DropAllCapabilities() != 0) return EX_OSERR;
   return Reply(error, -1) == 0 ? exitCode : EX_IOERR;
 }
 
@@ -176,6 +241,7 @@ int main(int argc, char** argv) {
   (void)argv;
   ClearEnvironment();
   CloseStrayDescriptors();
+  if (KeepOnlyBindPermitted() != 0) return EX_OSERR;
   BoundLifetime();
   if (!ChannelIsUsable()) return EX_IOERR;
 

@@ -1,10 +1,12 @@
 #include "BindHelperClient.h"
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +139,18 @@ bool ReceiveAnswer(int channel, std::int32_t& error, TDescriptor& socket) {
   return wellFormed;
 }
 
+// The group's name, or its number when no name is known.
+std::string GroupName(gid_t id) {
+  std::vector<char> buffer(16384);
+  group entry{};
+  group* found = nullptr;
+  while (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  return found != nullptr ? std::string(found->gr_name) : std::to_string(id);
+}
+
 void AwaitEnd(pid_t pid, bool kill) {
   if (kill) ::kill(pid, SIGKILL);
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -149,6 +163,13 @@ const char* InstalledBindHelperPath() { return SYSLOG_BIND_HELPER_PATH; }
 
 bool BindHelperPresent(const std::string& path) {
   return !path.empty() && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string BindHelperGroupToJoin(const std::string& path) {
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  if ((status.st_mode & S_IXGRP) == 0 || ::access(path.c_str(), X_OK) == 0) return {};
+  return GroupName(status.st_gid);
 }
 
 TBindHelperAnswer AskBindHelper(const std::string& path, const in_addr& address, int port,

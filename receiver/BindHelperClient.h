@@ -18,6 +18,11 @@ const char* InstalledBindHelperPath();
 // True when `path` names a file this process may execute.
 bool BindHelperPresent(const std::string& path);
 
+// The name of the group whose members may run the helper at `path`, when the
+// helper is there and its group may run it but this process may not; empty
+// otherwise. Joining that group is what lets this user bind port 514.
+std::string BindHelperGroupToJoin(const std::string& path);
+
 // Starts the helper at `path`, asks it for a UDP socket bound to `port` on
 // `address` and waits for its answer and its end, at most a few seconds. The
 // socket comes back close-on-exec and is checked to be an IPv4 datagram

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Packaging stage: builds the Debian package (tests off: the other stages ran
 # them), checks it with lintian, desktop-file-validate and appstreamcli, and
-# walks it through install, reinstall, upgrade to a higher version, an
-# administrator's statoverride, dpkg-reconfigure, remove and purge. Along the
-# way it proves that
-# - the bind helper, and nothing else, holds cap_net_bind_service, exactly
-#   while the package is installed;
-# - the installed program, run as "nobody" on a virtual X display with the GTK
+# walks it through install, reinstall, both answers to the question who may
+# bind port 514, an administrator's statoverride, upgrade to a higher version,
+# dpkg-reconfigure, remove, purge, and an installation with the answer
+# preseeded. Along the way it proves that
+# - the bind helper, and nothing else, holds cap_net_bind_service, permitted
+#   only, exactly while the package is installed;
+# - by default only root and the group venkaro-syslog may run the helper: an
+#   ordinary user outside it cannot, a member can; answered yes, everyone can;
+#   an administrator's statoverride stays whatever the answer;
+# - the socket handed over cannot send, and the helper ends with empty
+#   capability sets after its bind;
+# - the installed program, run by a member on a virtual X display with the GTK
 #   platform theme, receives a logger datagram on UDP port 514 with an 8 MiB
 #   receive buffer and holds no capability at all;
-# - as "nobody", the helper refuses ports 53, 80, 513 and 515, and a library
-#   slipped in through GTK_MODULES and QT_PLUGIN_PATH cannot bind port 53;
-# - net.core.rmem_max is raised from Debian's default and restored at purge.
+# - the helper refuses ports 53, 80, 513 and 515, and a library slipped in
+#   through GTK_MODULES and QT_PLUGIN_PATH cannot bind port 53;
+# - net.core.rmem_max is raised from Debian's default and restored at purge;
+#   at boot, a higher value of a sysctl file sorting before or after any name
+#   of the package's stays, and so does one set on the running system; under
+#   ischroot postinst leaves it alone.
 # It leaves the machine as it found it: package purged, statoverride removed,
-# rmem_max back at its own value, whatever fails.
+# the group, the stage's user and its sysctl files gone, rmem_max back at its
+# own value, whatever fails.
 # Needs root (it installs a package and runs a program as another user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,8 +43,16 @@ rmem_debian=212992 # Debian's default, so that the raise is really tested
 # Linux keeps twice the size a process asks for (room for its bookkeeping)
 # and reports that doubled figure in ss's "rb": 8 MiB granted shows as 16 MiB.
 rb_granted=$((2 * rmem_wanted))
+sysctl_early=/etc/sysctl.d/10-venkaro-stage-early.conf
+sysctl_late=/etc/sysctl.d/90-venkaro-stage-late.conf
 no_caps=0000000000000000
 override_group=venkaro-stage
+access_group=venkaro-syslog # the package's own group for the helper
+member=venkaro-stage-member # an ordinary user in that group, made by the stage
+question=$package/all-users-may-bind
+# What a member or any allowed user gets for port 514: a socket that cannot
+# send (EPIPE, 32), from a helper that ends with no capability left.
+granted_514="granted exit 0 send 32 CapInh=$no_caps CapPrm=$no_caps CapEff=$no_caps CapAmb=$no_caps"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "=== package: SKIPPED: this stage installs a package and must run as root ==="
@@ -108,6 +126,8 @@ chmod 755 "$rundir"
 rmem_machine=$(cat "$rmem_max")
 group=        # process group of the program and its X server
 group_created=
+access_group_found=$(getent group "$access_group" || true)
+member_created=
 
 stop_group() {
   [ -n "$group" ] || return 0
@@ -126,6 +146,9 @@ cleanup() {
   dpkg-statoverride --list "$helper" >/dev/null 2>&1 && dpkg-statoverride --remove "$helper"
   package_known && DEBIAN_FRONTEND=noninteractive timeout 600 apt-get purge -y -q "$package" >/dev/null
   [ -z "$group_created" ] || groupdel "$override_group" >/dev/null 2>&1
+  [ -z "$member_created" ] || userdel "$member" >/dev/null 2>&1
+  [ -n "$access_group_found" ] || groupdel "$access_group" >/dev/null 2>&1
+  rm -f "$sysctl_early" "$sysctl_late"
   echo "$rmem_machine" >"$rmem_max"
   rm -rf "$rundir"
   exit "$status"
@@ -186,11 +209,11 @@ done < <(dpkg-deb --fsys-tarfile "$deb" | tar -t)
 
 # --- checks repeated after each step -----------------------------------------
 # Exactly one file of the package holds a capability: the helper, with
-# cap_net_bind_service in its permitted and effective sets and nothing else.
+# cap_net_bind_service in its permitted set and nothing else.
 check_capabilities() {
   local step=$1 file caps
   [ -z "$(getcap "$program")" ] || fail "after $step: $program has a capability: $(getcap "$program")"
-  [ "$(getcap "$helper")" = "$helper cap_net_bind_service=ep" ] ||
+  [ "$(getcap "$helper")" = "$helper cap_net_bind_service=p" ] ||
     fail "after $step: the helper's capability is '$(getcap "$helper")'"
   while IFS= read -r file; do
     [ -f "$file" ] && [ ! -L "$file" ] && [ "$file" != "$helper" ] || continue
@@ -199,9 +222,71 @@ check_capabilities() {
   done < <(dpkg -L "$package")
 }
 
+# Owner, group and mode of the helper, and the statoverride dpkg keeps.
+check_access() { # step "owner group mode" "statoverride or empty"
+  [ "$(stat -c '%U %G %a' "$helper")" = "$2" ] ||
+    fail "after $1: the helper is '$(stat -c '%U %G %a' "$helper")', not '$2'"
+  [ "$(dpkg-statoverride --list "$helper" || true)" = "$3" ] ||
+    fail "after $1: statoverride '$(dpkg-statoverride --list "$helper" || true)', not '$3'"
+}
+
+answer() { # true or false, for the next configure
+  echo "$package $question boolean $1" | debconf-set-selections
+}
+
+as_nobody() { runuser -u nobody -- env -i PATH=/usr/bin:/bin "$@"; }
+as_member() { runuser -u "$member" -- env -i PATH=/usr/bin:/bin "$@"; }
+
+# What the probe got for port 514 as nobody, or as the member, must be $2.
+check_port_514() { # user expected step
+  local got
+  got=$("as_$1" "$rundir/probe/ask" "$helper" "$port" || true)
+  [ "$got" = "$2" ] || fail "after $3, as $1, the helper answered '$got', not '$2'"
+}
+refused_to_run="refused 13 (cannot run the helper: Permission denied)"
+
 check_rmem_raised() {
   [ "$(cat "$rmem_max")" = "$rmem_wanted" ] ||
     fail "after $1: net.core.rmem_max is $(cat "$rmem_max"), not raised from $rmem_debian"
+}
+
+# What a boot does to net.core.rmem_max, and to nothing else: the sysctl.d
+# files in the order of their names (of equal names, the first folder's), the
+# last value set winning, as systemd-sysctl applies them; then what the
+# package's unit runs, if it ships one.
+sysctl_dirs=(/etc/sysctl.d /run/sysctl.d /usr/local/lib/sysctl.d /usr/lib/sysctl.d /lib/sysctl.d)
+boot_rmem_max() {
+  local name dir file value unit command names=()
+  for dir in "${sysctl_dirs[@]}"; do
+    for file in "$dir"/*.conf; do
+      [ ! -e "$file" ] || names+=("${file##*/}")
+    done
+  done
+  while IFS= read -r name; do
+    [ -n "$name" ] || continue
+    for dir in "${sysctl_dirs[@]}"; do
+      [ -e "$dir/$name" ] || continue
+      value=$(sed -n 's/^[[:space:]]*net\.core\.rmem_max[[:space:]]*=[[:space:]]*\([0-9][0-9]*\)[[:space:]]*$/\1/p' \
+        "$dir/$name" | tail -n 1)
+      [ -z "$value" ] || echo "$value" >"$rmem_max"
+      break
+    done
+  done < <(printf '%s\n' "${names[@]}" | LC_ALL=C sort -u)
+  for unit in /lib/systemd/system/$package-rmem-max.service /usr/lib/systemd/system/$package-rmem-max.service; do
+    [ -f "$unit" ] || continue
+    command=$(sed -n 's/^ExecStart=//p' "$unit")
+    $command
+    break
+  done
+}
+
+# Boots from Debian's default with $1 as the only other setting; the value
+# must then be $2.
+check_boot() { # description expected
+  echo "$rmem_debian" >"$rmem_max"
+  boot_rmem_max
+  [ "$(cat "$rmem_max")" = "$2" ] ||
+    fail "at boot with $1, net.core.rmem_max is $(cat "$rmem_max"), not $2"
 }
 
 check_gone() {
@@ -216,26 +301,32 @@ apt_get install --no-install-recommends "$deb"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
 timeout 120 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
 check_capabilities install
+check_access "install, answer by default" "root $access_group 750" "root $access_group 750 $helper"
 check_rmem_raised install
-echo "Installed $version: only the helper can bind port $port; rmem_max raised"
+echo "Installed $version: only the helper can bind port $port, and only root and $access_group may run it; rmem_max raised"
 
-# --- as nobody: the helper refuses every other port -------------------------
-as_nobody() { runuser -u nobody -- env -i PATH=/usr/bin:/bin "$@"; }
+# --- an ordinary user outside the group cannot run the helper; a member gets
+# a socket that cannot send, from a helper that ends without capabilities ---
+if getent passwd "$member" >/dev/null; then fail "the user $member exists already"; fi
+useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+  --gid nogroup --groups "$access_group" "$member"
+member_created=yes
+check_port_514 nobody "$refused_to_run" install
+check_port_514 member "$granted_514" install
+echo "Port $port: refused to nobody, granted to $member: $granted_514"
+
 for other in 53 80 513 515; do
-  answer=$(as_nobody "$rundir/probe/ask" "$helper" "$other" || true)
-  case $answer in
-  "refused 13 exit 77") ;;
-  *) fail "as nobody, the helper answered '$answer' for port $other" ;;
-  esac
+  got=$(as_member "$rundir/probe/ask" "$helper" "$other" || true)
+  [ "$got" = "refused 13 exit 77" ] || fail "as $member, the helper answered '$got' for port $other"
 done
-echo "As nobody the helper refuses ports 53, 80, 513 and 515 (EACCES, exit 77)"
+echo "As $member the helper refuses ports 53, 80, 513 and 515 (EACCES, exit 77)"
 
-# --- as nobody: the program receives, holds no capability, and what a user
+# --- as a member: the program receives, holds no capability, and what a user
 # slips into it through GTK and Qt cannot bind port 53 ------------------------
 home=$rundir/home
-mkdir -p "$home" && chown nobody "$home" && chmod 700 "$home"
+mkdir -p "$home" && chown "$member" "$home" && chmod 700 "$home"
 report=$home/probe-report
-setsid runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home" \
+setsid runuser -u "$member" -- env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home" \
   QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 QT_DEBUG_PLUGINS=1 \
   QT_PLUGIN_PATH="$rundir/probe" QT_STYLE_OVERRIDE=bindprobe \
   GTK_MODULES="$rundir/probe/libbindprobe-gtk.so" BIND_PROBE_REPORT="$report" \
@@ -248,16 +339,16 @@ if ! wait_for 60 program_bound; then
 fi
 pid=$(program_pid)
 [ "$(readlink "/proc/$pid/exe")" = "$program" ] || fail "port $port is held by another program"
-nobody=$(id -u nobody)
+user=$(id -u "$member")
 uids=$(status_field "$pid" Uid)
-[ "$uids" = "$nobody $nobody $nobody $nobody" ] || fail "the program runs with user ids $uids"
+[ "$uids" = "$user $user $user $user" ] || fail "the program runs with user ids $uids"
 for set in CapPrm CapEff CapAmb; do
   [ "$(status_field "$pid" "$set")" = "$no_caps" ] ||
     fail "the program's $set is $(status_field "$pid" "$set"), not empty"
 done
 grep -Eq '/libqgtk3\.so"? loaded library|loaded library "[^"]*/libqgtk3\.so"' "$rundir/output" ||
   fail "Qt did not load the GTK platform theme"
-echo "Program $pid runs as nobody (user ids $uids) with no capability, GTK theme loaded"
+echo "Program $pid runs as $member (user ids $uids) with no capability, GTK theme loaded"
 
 rb=$(skmem_field rb)
 [ "$rb" = "$rb_granted" ] || fail "receive buffer rb=$rb, not $rb_granted (8 MiB granted)"
@@ -267,7 +358,7 @@ rb=$(skmem_field rb)
 kill -STOP "$pid"
 for i in 1 2 3; do
   logger -n 127.0.0.1 -P "$port" -d --rfc3164 -t package-stage -p user.notice \
-    "Paketprobe $i: Empfang als Benutzer nobody"
+    "Paketprobe $i: Empfang als Mitglied der Gruppe $access_group"
 done
 wait_for 10 datagrams_queued || fail "the datagrams did not reach the socket"
 queued=$(skmem_field r)
@@ -291,22 +382,60 @@ wait_for 15 program_ended "$pid" || fail "the program did not end"
 # --- 2. install the same version again ---------------------------------------
 apt_get install --reinstall --no-install-recommends "$deb"
 check_capabilities reinstall
-echo "Reinstalled $version: capabilities unchanged"
+check_access reinstall "root $access_group 750" "root $access_group 750 $helper"
+echo "Reinstalled $version: capabilities and access unchanged"
+
+# --- net.core.rmem_max: raised, and never lowered from a higher value ---------
+echo "net.core.rmem_max = $((2 * rmem_wanted))" >"$sysctl_early"
+check_boot "$sysctl_early setting 16 MiB" $((2 * rmem_wanted))
+rm "$sysctl_early"
+echo "net.core.rmem_max = $((3 * rmem_wanted / 2))" >"$sysctl_late"
+check_boot "$sysctl_late setting 12 MiB" $((3 * rmem_wanted / 2))
+rm "$sysctl_late"
+check_boot "no other setting" "$rmem_wanted"
+echo $((4 * rmem_wanted)) >"$rmem_max"
+dpkg-reconfigure -f noninteractive "$package"
+[ "$(cat "$rmem_max")" = $((4 * rmem_wanted)) ] ||
+  fail "postinst lowered net.core.rmem_max from 32 MiB set on the running system to $(cat "$rmem_max")"
+echo "$rmem_debian" >"$rmem_max"
+mkdir -p "$rundir/in-chroot"
+printf '#!/bin/sh\nexit 0\n' >"$rundir/in-chroot/ischroot"
+chmod 755 "$rundir/in-chroot/ischroot"
+PATH="$rundir/in-chroot:$PATH" dpkg-reconfigure -f noninteractive "$package"
+[ "$(cat "$rmem_max")" = "$rmem_debian" ] ||
+  fail "postinst changed net.core.rmem_max to $(cat "$rmem_max") although ischroot says it runs in a chroot"
+echo "net.core.rmem_max: at boot 16 MiB of a file sorting early and 12 MiB of one sorting late stay, 8 MiB otherwise; postinst keeps 32 MiB and, under ischroot, Debian's default"
+
+# --- both answers through dpkg-reconfigure ---------------------------------------
+answer true
+dpkg-reconfigure -f noninteractive "$package"
+check_capabilities "answer yes"
+check_access "answer yes" "root root 755" ""
+check_port_514 nobody "$granted_514" "answer yes"
+echo "Answered yes: every user may run the helper (0755, no statoverride)"
+
+answer false
+dpkg-reconfigure -f noninteractive "$package"
+check_capabilities "answer no"
+check_access "answer no" "root $access_group 750" "root $access_group 750 $helper"
+check_port_514 nobody "$refused_to_run" "answer no"
+check_port_514 member "$granted_514" "answer no"
+echo "Answered no: only root and $access_group may run the helper again"
 
 # --- an administrator restricts the helper to a group ------------------------
 if ! getent group "$override_group" >/dev/null; then
   groupadd --system "$override_group"
   group_created=yes
 fi
+dpkg-statoverride --remove "$helper"
 dpkg-statoverride --update --add root "$override_group" 0750 "$helper"
+answer true
 dpkg-reconfigure -f noninteractive "$package"
 check_capabilities "statoverride and dpkg-reconfigure"
-answer=$(as_nobody "$rundir/probe/ask" "$helper" "$port" || true)
-case $answer in
-"refused 13 "*) ;;
-*) fail "as nobody, outside the group, the restricted helper answered '$answer'" ;;
-esac
-echo "Restricted to group $override_group: nobody may no longer run the helper"
+check_access "statoverride and answer yes" "root $override_group 750" \
+  "root $override_group 750 $helper"
+check_port_514 nobody "$refused_to_run" "the administrator's statoverride"
+echo "Restricted to group $override_group: kept although the answer is yes; nobody may not run the helper"
 
 # --- 3. upgrade to a higher version ------------------------------------------
 apt_get install --no-install-recommends "$higher"
@@ -321,7 +450,12 @@ echo "Upgraded to $higher_version: statoverride and capability kept"
 dpkg-reconfigure -f noninteractive "$package"
 check_capabilities dpkg-reconfigure
 dpkg-statoverride --remove "$helper"
-echo "dpkg-reconfigure: capability kept"
+answer false
+dpkg-reconfigure -f noninteractive "$package"
+check_capabilities "removed statoverride, answer no"
+check_access "removed statoverride, answer no" "root $access_group 750" \
+  "root $access_group 750 $helper"
+echo "dpkg-reconfigure: capability kept; without the administrator's statoverride the answer holds again"
 
 # --- 5. remove, 6. purge -------------------------------------------------------
 apt_get remove "$package"
@@ -333,7 +467,19 @@ echo "Removed: program and helper gone"
 apt_get purge "$package"
 ! package_known || fail "dpkg still knows $package"
 step=purge check_gone "${new_paths[@]}" "$old_dropin" "$state"
+[ -z "$(dpkg-statoverride --list "$helper" || true)" ] || fail "purge left the statoverride"
+getent group "$access_group" >/dev/null || fail "purge removed the group $access_group"
 [ "$(cat "$rmem_max")" = "$rmem_debian" ] ||
   fail "net.core.rmem_max is $(cat "$rmem_max") after purge, was $rmem_debian"
-echo "Purged: no file left, net.core.rmem_max back to $rmem_debian"
+echo "Purged: no file and no statoverride left, group $access_group kept, net.core.rmem_max back to $rmem_debian"
+
+# --- 7. install with the answer preseeded ------------------------------------------
+answer true
+apt_get install --no-install-recommends "$deb"
+check_capabilities "preseeded install"
+check_access "preseeded install, answer yes" "root root 755" ""
+check_port_514 nobody "$granted_514" "preseeded install"
+apt_get purge "$package"
+! package_known || fail "dpkg still knows $package"
+echo "Installed with yes preseeded: every user may run the helper; purged again"
 echo "Package stage passed."

@@ -1,3 +1,8 @@
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -5,6 +10,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "IdSysLogServer.h"
@@ -53,6 +61,69 @@ TEST(ReceptionLossTextTest, DatagramsASwitchOffCutShortGetALineOfTheirOwnOnceThe
                            "Verarbeitung fehlgeschlagen: 0\n"
                            "Beim Ausschalten verworfen: 3\n"
                            "Fehlgeschlagene Empfangsaufrufe: 0"));
+}
+
+// The text as an ordinary user sees it: a root test run computes it in a
+// child that has become "nobody".
+std::string TextAsOrdinaryUser(const TIdUDPServer& server) {
+  int result[2];
+  if (pipe(result) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(result[0]);
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(1);
+    }
+    const std::string text = ReceptionLossText(server).toStdString();
+    _exit(write(result[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(result[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t length = 0;
+  while ((length = read(result[0], buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(length));
+  }
+  close(result[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
+}
+
+// A helper that only its group may run names that group, in the last line;
+// one this user may run, or that no group may run, adds no line.
+TEST(ReceptionLossTextTest, AHelperThisUserMayNotRunNamesTheGroupToJoin) {
+  char folder[] = "/tmp/tooltip-helper.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  ASSERT_EQ(chmod(folder, 0755), 0);
+  const std::string helper = std::string(folder) + "/bind-helper";
+  { std::ofstream(helper) << "#!/bin/sh\n"; }
+  // Root's child runs as nobody, outside root's group; an ordinary user owns
+  // the file, and an owner is judged by the owner's bits alone.
+  const mode_t onlyGroup = geteuid() == 0 ? 0750 : 0050;
+  const std::string groupLine =
+      "\nPort 514 nur für Mitglieder der Gruppe: " + std::string(getgrgid(getegid())->gr_name);
+  struct Case {
+    mode_t mode;
+    bool named;
+  };
+  for (const Case& c : {Case{onlyGroup, true}, Case{0755, false}, Case{0700, false}}) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(chmod(helper.c_str(), c.mode), 0);
+    TIdUDPServer server(nullptr);
+    server.Bindings().Add().SetBindHelperPath(helper);
+    const std::string text = TextAsOrdinaryUser(server);
+    EXPECT_EQ(text.size() >= groupLine.size() &&
+                  text.compare(text.size() - groupLine.size(), groupLine.size(), groupLine) == 0,
+              c.named)
+        << text;
+    EXPECT_EQ(text.find("Port 514"),
+              c.named ? text.size() - groupLine.size() + 1 : std::string::npos)
+        << text;
+  }
+  std::remove(helper.c_str());
+  rmdir(folder);
 }
 
 using ReceptionToolTipTest = WindowTest;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "HelperProcess.h"
@@ -34,14 +35,29 @@ std::string BindLoopback(const std::string& helper, int port) {
   return "bound";
 }
 
+// A copy of the built helper that no one may run, as the installed one is for
+// a user outside its group.
+std::string NotRunnableHelper() {
+  const std::string path =
+      testing::TempDir() + "bind-helper-not-runnable-" + std::to_string(getpid());
+  std::filesystem::copy_file(BuiltBindHelper(), path,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  return path;
+}
+
 TEST(BindFallbackTest, WithoutASocketFromTheHelperTheBindsOwnErrorShows) {
   struct Case {
     std::string helper;
     int port;
   };
+  const std::string notRunnable = NotRunnableHelper();
   const Case cases[] = {
       {"/nonexistent/bind-helper", 514},  // a build-tree run: no helper installed
       {"", 514},
+      {notRunnable, 514},         // installed, but this user may not run it
       {BuiltBindHelper(), 80},    // refused: not the syslog port
       {BuiltBindHelper(), 1023},  // refused: not the syslog port
       {"/bin/false", 514},        // ends without an answer
@@ -52,6 +68,7 @@ TEST(BindFallbackTest, WithoutASocketFromTheHelperTheBindsOwnErrorShows) {
     EXPECT_EQ(RunWithoutBindPrivilege([&] { return BindLoopback(c.helper, c.port); }),
               kAccessDenied);
   }
+  std::filesystem::remove(notRunnable);
 }
 
 // What a hand-over gave, checked inside the unprivileged process.

@@ -18,8 +18,13 @@
 
 namespace {
 
+const std::string kNoCapabilities =
+    "CapInh: 0000000000000000 CapPrm: 0000000000000000 CapEff: 0000000000000000 "
+    "CapAmb: 0000000000000000";
+
 void ExpectRefusal(const HelperRun& run, std::int32_t error, int exitCode) {
   EXPECT_TRUE(run.answered);
+  EXPECT_EQ(run.capabilities, kNoCapabilities);
   EXPECT_EQ(run.error, error) << std::strerror(run.error);
   EXPECT_EQ(run.socket, -1);
   EXPECT_EQ(run.exitCode, exitCode);
@@ -205,12 +210,33 @@ TEST(BindHelperTest, ThePortIsHandedOverBoundOrAnsweredWithTheBindError) {
   ASSERT_EQ(run.error, 0);
   ASSERT_GE(run.socket, 0);
   EXPECT_EQ(run.exitCode, EX_OK);
+  // Started by root, it began with every capability; it ends with none.
+  EXPECT_EQ(run.capabilities, kNoCapabilities);
   sockaddr_in local{};
   socklen_t length = sizeof local;
   ASSERT_EQ(getsockname(run.socket, reinterpret_cast<sockaddr*>(&local), &length), 0);
   EXPECT_EQ(ntohs(local.sin_port), 514);
   EXPECT_EQ(ntohl(local.sin_addr.s_addr), INADDR_LOOPBACK);
   EXPECT_NE(fcntl(run.socket, F_GETFD) & FD_CLOEXEC, 0);
+  close(run.socket);
+}
+
+// Whoever gets the syslog port may receive on it, but never send from it:
+// not to any address, and not after connecting it to one.
+TEST(BindHelperTest, TheSocketHandedOverCannotSend) {
+  if (OwnBindError(514) != 0) GTEST_SKIP() << "the helper cannot bind UDP port 514 here";
+  const HelperRun run = Exchange("bind 127.0.0.1 514");
+  ASSERT_GE(run.socket, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(9);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const auto* address = reinterpret_cast<const sockaddr*>(&to);
+  EXPECT_EQ(sendto(run.socket, "x", 1, MSG_NOSIGNAL, address, sizeof to), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ASSERT_EQ(connect(run.socket, address, sizeof to), 0);
+  EXPECT_EQ(send(run.socket, "x", 1, MSG_NOSIGNAL), -1);
+  EXPECT_EQ(errno, EPIPE);
   close(run.socket);
 }
 

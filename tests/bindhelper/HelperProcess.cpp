@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -70,6 +72,32 @@ int HelperExitCode(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string CapabilitiesAtEnd(pid_t pid) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Until it is reaped, the ended process keeps its credentials in /proc.
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  std::string sets;
+  while (std::getline(status, line)) {
+    for (const char* name : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"}) {
+      if (line.rfind(name, 0) != 0) continue;
+      std::istringstream fields(line);
+      std::string label;
+      std::string value;
+      fields >> label >> value;
+      sets += (sets.empty() ? "" : " ") + label + ' ' + value;
+    }
+  }
+  return sets;
+}
+
 bool ReadAnswer(int channel, HelperRun& run) {
   pollfd wait{channel, POLLIN, 0};
   if (poll(&wait, 1, kWaitMilliseconds) != 1) return false;
@@ -103,6 +131,7 @@ HelperRun Exchange(const std::string& request, const std::vector<std::string>& a
   }
   send(ends[0], request.data(), request.size(), MSG_NOSIGNAL);
   run.answered = ReadAnswer(ends[0], run);
+  run.capabilities = CapabilitiesAtEnd(pid);
   run.exitCode = HelperExitCode(pid);
   close(ends[0]);
   return run;

@@ -17,12 +17,18 @@ pid_t StartHelper(int channel, const std::vector<std::string>& arguments = {});
 // or -1 when it did not exit normally.
 int HelperExitCode(pid_t pid);
 
+// Waits for the helper's end, at most 30 s, without reaping it, and reads
+// its capability sets as it ended: "CapInh: … CapPrm: … CapEff: … CapAmb: …"
+// from /proc, empty when they cannot be read.
+std::string CapabilitiesAtEnd(pid_t pid);
+
 // What the helper answered on its channel and how it ended.
 struct HelperRun {
   int exitCode = -1;
   bool answered = false;
   std::int32_t error = -1;
-  int socket = -1;  // owned by the caller
+  int socket = -1;           // owned by the caller
+  std::string capabilities;  // as CapabilitiesAtEnd gives them
 };
 
 // One exchange over a fresh SOCK_SEQPACKET pair: sends `request`, reads the
