@@ -182,13 +182,15 @@ bool TIdSysLogMessage::ParseRfc5424(std::size_t cursor) {
   if (!IsRfc5424Version(datagramText_, cursor)) return false;
   Rfc5424Header header;
   if (!ReadRfc5424Header(datagramText_, cursor, header)) return false;
+  TDateTime time = 0;
+  if (!IsNil(header.timestamp) && !TryLocalDateTimeOf(header.time, time)) return false;
   version_ = 1;
   timestampText_ = SpanOf(header.timestamp);
   appName_ = SpanOf(header.appName);
   procId_ = SpanOf(header.procId);
   msgId_ = SpanOf(header.msgId);
   structuredData_ = SpanOf(header.structuredData);
-  messageTime_ = IsNil(header.timestamp) ? CurrentClock().Now() : LocalDateTimeOf(header.time);
+  messageTime_ = IsNil(header.timestamp) ? CurrentClock().Now() : time;
   if (IsNil(header.hostname)) {
     hostname_ = senderAddress_;
   } else {

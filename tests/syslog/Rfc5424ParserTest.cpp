@@ -125,6 +125,12 @@ const std::vector<Rfc5424Case> kValidCases = {
      "[" + kMax32 + " " + kMax32 + "=\"v\"]"},
     {"<13>1 2026-01-01T00:00:00.123456Z h a - - - x", 13, Utc{2026, 1, 1, 0, 0, 0, 123}, "h",
      "a: x", "-", "-"},
+    // The first and the last instant whose local date (here UTC+1 in winter)
+    // has a year of 1 to 9999.
+    {"<13>1 0001-01-01T00:00:00+01:00 h a - - - x", 13, Utc{0, 12, 31, 23, 0, 0}, "h", "a: x", "-",
+     "-"},
+    {"<13>1 9999-12-31T22:59:59.999Z h a - - - x", 13, Utc{9999, 12, 31, 22, 59, 59, 999}, "h",
+     "a: x", "-", "-"},
     {"<0>1 - h a - - - x", 0, std::nullopt, "h", "a: x", "-", "-"},
     {"<191>1 - h a - - - x", 191, std::nullopt, "h", "a: x", "-", "-"},
 };
@@ -176,6 +182,12 @@ const std::vector<std::string> kBrokenCases = {
     "<13>1 2026-01-01T10:00:00+0100 h a - - - x",
     "<13>1 2026-1-01T10:00:00Z h a - - - x",
     "<13>1 Oct 11 22:14:15 h a - - - x",
+    // Instants whose local date (here UTC+1 in winter) falls outside the years
+    // 1 to 9999.
+    "<13>1 0001-01-01T00:00:00+02:00 h a - - - x",
+    "<13>1 0001-01-01T00:00:59+01:01 h a - - - x",
+    "<13>1 9999-12-31T23:00:00Z h a - - - x",
+    "<13>1 9999-12-31T23:59:59-01:00 h a - - - x",
     // Bytes outside PRINTUSASCII in a header field.
     "<13>1 - h\xC3\xA4 a - - - x",
     "<13>1 - h a\tb - - - x",
