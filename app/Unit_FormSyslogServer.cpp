@@ -357,6 +357,7 @@ void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item,
   InfoTip = TextFromBytes(rows.Text(row, TSyslogListModel::MessageColumn));
   // The details of an RFC 5424 message that have no column, each when sent.
   static const std::pair<int, QString> kDetails[] = {
+      {TSyslogRow::ProcIdText, QStringLiteral("PROCID: ")},
       {TSyslogRow::MsgIdText, QStringLiteral("MSGID: ")},
       {TSyslogRow::StructuredDataText, QStringLiteral("Strukturierte Daten: ")},
       {TSyslogRow::SenderTimestampText, QStringLiteral("Zeitstempel des Senders: ")}};

@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(kept.size() == (size < 1024 ? size : 1024));
     Check(kept.compare(kept.size() - text.size(), text.size(), text) == 0);
     Check(message.AppName().empty() && message.StructuredData().empty());
+    // An RFC 3339 stamp in place of the RFC 3164 HEADER is kept as sent.
+    if (!message.TimestampText().empty()) CheckField(kept, message.TimestampText(), 32);
   } else {
     Check(kept.size() == (size < 8192 ? size : 8192));
     CheckRfc5424Fields(message);

@@ -49,6 +49,8 @@ const TRowTexts& TMessageRowTexts::Of(const TIdSysLogMessage& message, TDateTime
   texts[TSyslogRow::MsgIdText] = Detail(message.MsgId());
   texts[TSyslogRow::StructuredDataText] = Detail(message.StructuredData());
   texts[TSyslogRow::SenderTimestampText] = Detail(message.TimestampText());
+  texts[TSyslogRow::ProcIdText] =
+      message.AppName() == "-" ? Detail(message.ProcId()) : std::string_view();
   texts_.Received = received;
   return texts_;
 }

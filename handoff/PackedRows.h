@@ -42,14 +42,14 @@ struct TStoredTexts {
 };
 
 // The fixed part of a stored row: where its bytes lie and how they divide
-// into its texts. 40 bytes for ten texts.
+// into its texts. 40 bytes for eleven texts.
 template <int Texts>
 struct TRowRecordOf {
   TDateTime Received;
   const char* Bytes;
   std::array<std::uint16_t, Texts> Lengths;
 };
-static_assert(sizeof(TRowRecordOf<10>) <= 40, "a row's record fits its budget");
+static_assert(sizeof(TRowRecordOf<TSyslogRow::TextCount>) <= 40, "a row's record fits its budget");
 
 // Rows in order, oldest first, stored by the bytes they hold: each row's texts
 // lie one after another in large chunks of bytes that rows fill in turn, with

@@ -19,7 +19,10 @@ struct TSyslogRow {
   static constexpr int MsgIdText = 7;
   static constexpr int StructuredDataText = 8;
   static constexpr int SenderTimestampText = 9;
-  static constexpr int TextCount = 10;
+  // The PROCID of a message without APP-NAME, which has no tag to hold it;
+  // empty otherwise.
+  static constexpr int ProcIdText = 10;
+  static constexpr int TextCount = 11;
   std::array<std::string, TextCount> Texts;
   TDateTime Received = 0;
 };
@@ -27,7 +30,8 @@ struct TSyslogRow {
 // The row of a message: DateTimeText of MessageTime, SenderAddress, Hostname,
 // Pri in decimal, FacilityText, SeverityText and the Msg text without the
 // bytes 0 to 32 at its ends; then MsgId, StructuredData and TimestampText
-// unless they are "-". Any thread that may read the message.
+// unless they are "-", and the ProcId of a message whose AppName is "-".
+// Any thread that may read the message.
 TSyslogRow MakeSyslogRow(const TIdSysLogMessage& message, TDateTime received,
                          const RegionalFormats& formats);
 // The same, received now, in the user's formats in force.

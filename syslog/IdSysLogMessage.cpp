@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "LocalHostAddress.h"
+#include "Rfc3339Header.h"
 #include "Rfc5424Header.h"
 #include "SyslogTimestamp.h"
 
@@ -188,13 +189,15 @@ bool TIdSysLogMessage::ParseRfc5424(std::size_t cursor) {
   if (!IsRfc5424Version(datagramText_, cursor)) return false;
   Rfc5424Header header;
   if (!ReadRfc5424Header(datagramText_, cursor, header)) return false;
+  TDateTime time = 0;
+  if (!IsNil(header.timestamp) && !TryLocalDateTimeOf(header.time, time)) return false;
   version_ = 1;
   timestampText_ = SpanOf(header.timestamp);
   appName_ = SpanOf(header.appName);
   procId_ = SpanOf(header.procId);
   msgId_ = SpanOf(header.msgId);
   structuredData_ = SpanOf(header.structuredData);
-  messageTime_ = IsNil(header.timestamp) ? CurrentClock().Now() : LocalDateTimeOf(header.time);
+  messageTime_ = IsNil(header.timestamp) ? CurrentClock().Now() : time;
   if (IsNil(header.hostname)) {
     hostname_ = senderAddress_;
   } else {
@@ -223,7 +226,29 @@ void TIdSysLogMessage::ParsePri(std::size_t& cursor) {
   }
 }
 
+bool TIdSysLogMessage::ParseRfc3339Header(std::size_t& cursor) {
+  Rfc3339Header header;
+  TDateTime time = 0;
+  if (!ReadRfc3339Header(datagramText_, cursor, header) || !TryLocalDateTimeOf(header.time, time)) {
+    return false;
+  }
+  messageTime_ = time;
+  timestampText_ = SpanOf(header.timestamp);
+  if (IsNil(header.hostname)) {
+    hostname_ = senderAddress_;
+  } else {
+    hostname_.assign(header.hostname);
+  }
+  cursor = header.msgStart;
+  return true;
+}
+
 void TIdSysLogMessage::ParseHeader(std::size_t& cursor) {
+  // Such a header follows a valid PRI only, as an RFC 5424 one does. Most
+  // datagrams fail before the call.
+  if (cursor > 0 && MayStartRfc3339Header(datagramText_, cursor) && ParseRfc3339Header(cursor)) {
+    return;
+  }
   const std::string_view text = datagramText_;
   const std::string_view stamp = text.substr(std::min(cursor, text.size()), kTimestampLength);
   TDateTime time = 0;

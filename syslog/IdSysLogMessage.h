@@ -71,12 +71,14 @@ class TIdSysLogMessage : public TComponent {
   // Msg().Text() and the RFC 5424 fields anew. A text whose header is valid
   // RFC 5424 is read as such; any other as RFC 3164, where malformed parts
   // fall back to defaults (Pri 13; time of parsing and SenderAddress as host
-  // name). Nothing is refused.
+  // name). An RFC 3339 stamp and a host name in place of the RFC 3164 HEADER
+  // give the time and host name as RFC 5424 does. Nothing is refused.
   void SetDatagramText(const std::string& value);
 
   // The fields of an RFC 5424 header as received ("-" where the sender left
-  // one out); 0 and empty for an RFC 3164 message. The views point into
-  // DatagramText and hold until it changes.
+  // one out); 0 and empty for an RFC 3164 message, but for the TimestampText
+  // of an RFC 3339 stamp that stands in place of its HEADER. The views point
+  // into DatagramText and hold until it changes.
   int Version() const { return version_; }
   std::string_view TimestampText() const { return Field(timestampText_); }
   std::string_view AppName() const { return Field(appName_); }
@@ -135,6 +137,11 @@ class TIdSysLogMessage : public TComponent {
   };
 
   void ApplyPri(TIdSyslogPRI value);
+  // Reads an RFC 3339 time stamp and a host name without VERSION, as some
+  // senders put them in place of an RFC 3164 HEADER; false, changing
+  // nothing, unless such a header stands at `cursor`. Kept out of line, so
+  // that an RFC 3164 HEADER does not pay for its frame.
+  [[gnu::noinline]] bool ParseRfc3339Header(std::size_t& cursor);
   // RFC 3164 text beyond `rfc3164Limit` bytes is dropped before it is read.
   void ParseDatagram(std::size_t rfc3164Limit);
   void ClearRfc5424Fields();

@@ -18,6 +18,10 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kMsPerDay = kSecondsPerDay * 1000;
 // 1970-01-01 counted in days from 1899-12-30.
 constexpr std::int64_t kUnixEpochDay = 25569;
+// 0001-01-01 and 9999-12-31 counted in days from 1970-01-01: the dates that a
+// date and time value can show.
+constexpr std::int64_t kFirstUnixDay = -719162;
+constexpr std::int64_t kLastUnixDay = 2932896;
 constexpr std::size_t kMaxFractionDigits = 6;
 // "YYYY-MM-DDThh:mm:ss" and "+hh:mm".
 constexpr std::size_t kDateTimeLength = 19;
@@ -225,13 +229,15 @@ std::size_t Rfc5424TimeEnd(std::string_view text, std::size_t start, Rfc5424Time
   return cursor;
 }
 
-TDateTime LocalDateTimeOf(const Rfc5424Time& time) {
+bool TryLocalDateTimeOf(const Rfc5424Time& time, TDateTime& result) {
   const std::int64_t secondOfDay =
       (time.hour * 60 + time.minute - time.offsetMinutes) * 60 + time.second;
   const std::int64_t utc = time.unixDay * kSecondsPerDay + secondOfDay;
   const std::int64_t localMs = (utc + LocalOffsetSeconds(utc)) * 1000 + time.millisecond;
   const std::int64_t localDay = FloorDiv(localMs, kMsPerDay);
+  if (localDay < kFirstUnixDay || localDay > kLastUnixDay) return false;
   const std::int64_t msOfDay = localMs - localDay * kMsPerDay;
-  return static_cast<double>(localDay + kUnixEpochDay) +
-         static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
+  result = static_cast<double>(localDay + kUnixEpochDay) +
+           static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
+  return true;
 }

@@ -31,5 +31,6 @@ inline constexpr std::size_t kNoRfc5424Time = std::string_view::npos;
 std::size_t Rfc5424TimeEnd(std::string_view text, std::size_t start, Rfc5424Time& time);
 
 // The instant of `time`, as Rfc5424TimeEnd read it, as a date and time of
-// this machine's time zone.
-TDateTime LocalDateTimeOf(const Rfc5424Time& time);
+// this machine's time zone. False when that local date falls outside the
+// years 1 to 9999, which a date and time value cannot show.
+bool TryLocalDateTimeOf(const Rfc5424Time& time, TDateTime& result);

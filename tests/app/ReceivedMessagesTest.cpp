@@ -65,6 +65,14 @@ TEST_F(ReceivedMessagesTest, Rfc5424RowShowsTheSendersFieldsAndItsTipTheDetails)
       QStringLiteral("root: hello\nZeitstempel des Senders: 2026-12-16T08:15:53.794050+00:00"));
 }
 
+TEST_F(ReceivedMessagesTest, ProcIdWithoutAppNameShowsInTheTip) {
+  Open();
+  Send("<13>1 - h - 42 ID1 - hello");
+  ASSERT_TRUE(WaitForCount(1));
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("hello"));
+  EXPECT_EQ(window->LV_Syslog->InfoTip(0), QStringLiteral("hello\nPROCID: 42\nMSGID: ID1"));
+}
+
 TEST_F(ReceivedMessagesTest, MessageStampedAtMidnightShowsItsDateAlone) {
   Open();
   // Today's date, so the stamp's year is the current one.

@@ -218,3 +218,23 @@ TEST(RowFilterRunSearch, GivesWhatTestingEachColumnAloneGives) {
     }
   }
 }
+
+// A text cut within its last character still reads as UTF-8 on the screen,
+// and the filter finds in it what the screen shows.
+TEST(RowFilterCutText, FindsWhatTheScreenShows) {
+  std::string message =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e";
+  while (message.size() < 1000) message += " K\xC3\xB6ln";
+  message += " \xC3";
+  std::deque<TSyslogRow> rows{Row("3/5/24", "192.0.2.7", "alpha", "x", message)};
+  TSyslogListModel model;
+  model.AppendBatch(rows, 1000);
+  const QString shown = model.data(model.index(0, TSyslogListModel::MessageColumn)).toString();
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Grüße Köln"))) << shown.left(20).toStdString();
+  std::vector<std::size_t> passing;
+  TRowFilter(Text("GR\xC3\x9C\xC3\x9F"
+                  "E K\xC3\x96LN"))
+      .Select(model, 0, model.RowCount(), passing);
+  EXPECT_EQ(passing, Rows{0});
+}

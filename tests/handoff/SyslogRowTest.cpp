@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ByteStream.h"
@@ -76,6 +77,18 @@ TEST_F(SyslogRowTest, Rfc5424DetailsFollowTheSevenTexts) {
   for (int detail = TSyslogRow::ColumnCount; detail < TSyslogRow::TextCount; ++detail) {
     EXPECT_EQ(nil.Texts[static_cast<std::size_t>(detail)], "") << detail;
   }
+}
+
+// A PROCID stands in the text's tag behind an APP-NAME; without one it is a
+// detail of its own, so that it is not lost.
+TEST_F(SyslogRowTest, ProcIdWithoutAppNameStaysInTheRow) {
+  const TSyslogRow row = RowOf("<13>1 - h - 42 ID1 - hello");
+  EXPECT_EQ(row.Texts[6], "hello");
+  EXPECT_NE(std::find(row.Texts.begin(), row.Texts.end(), "42"), row.Texts.end());
+  EXPECT_EQ(row.Texts[TSyslogRow::ProcIdText], "42");
+  const TSyslogRow tagged = RowOf("<13>1 - h app 42 ID1 - hello");
+  EXPECT_EQ(tagged.Texts[6], "app[42]: hello");
+  EXPECT_EQ(std::find(tagged.Texts.begin(), tagged.Texts.end(), "42"), tagged.Texts.end());
 }
 
 TEST_F(SyslogRowTest, MessageTextLosesControlBytesAtItsEndsOnly) {

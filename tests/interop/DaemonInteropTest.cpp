@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,35 @@ class DaemonInteropTest : public ::testing::Test {
     }
   }
 
+  // rsyslogd in the foreground, forwarding what its socket receives with
+  // each of `templates`; empty when it is not found.
+  std::vector<std::string> RsyslogCommand(const std::vector<std::string>& templates) {
+    const fs::path tree = TreeWith("usr/sbin/rsyslogd");
+    if (tree.empty()) return {};
+    const fs::path work = folder.Path() / "work";
+    fs::create_directory(work);
+    const fs::path config = folder.Path() / "rsyslog.conf";
+    // The system socket stays off: the daemon must not take /dev/log.
+    std::string text = "global(workDirectory=\"" + work.string() +
+                       "\")\n"
+                       "module(load=\"imuxsock\" SysSock.Use=\"off\")\n"
+                       "input(type=\"imuxsock\" Socket=\"" +
+                       Socket().string() + "\")\n";
+    for (const std::string& forward : templates) {
+      text += "action(type=\"omfwd\" target=\"127.0.0.1\" port=\"" + Port() +
+              "\" protocol=\"udp\" template=\"" + forward + "\")\n";
+    }
+    WriteFile(config, text);
+    return {(tree / "usr/sbin/rsyslogd").string(),
+            "-n",
+            "-f",
+            config.string(),
+            "-i",
+            (folder.Path() / "rsyslogd.pid").string(),
+            "-M",
+            RsyslogModules(tree).string()};
+  }
+
   fs::path Socket() const { return folder.Path() / "log.sock"; }
   std::string Port() const { return std::to_string(rows.Port()); }
 
@@ -152,27 +182,35 @@ class DaemonInteropTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(DaemonInteropTest, RsyslogForwardsBothFormats) {
-  const fs::path tree = TreeWith("usr/sbin/rsyslogd");
-  if (tree.empty()) GTEST_SKIP() << "rsyslogd not found; run scripts/interop-deps.sh";
-  const fs::path work = folder.Path() / "work";
-  fs::create_directory(work);
-  const fs::path config = folder.Path() / "rsyslog.conf";
-  // The system socket stays off: the daemon must not take /dev/log.
-  WriteFile(config, "global(workDirectory=\"" + work.string() +
-                        "\")\n"
-                        "module(load=\"imuxsock\" SysSock.Use=\"off\")\n"
-                        "input(type=\"imuxsock\" Socket=\"" +
-                        Socket().string() +
-                        "\")\n"
-                        "action(type=\"omfwd\" target=\"127.0.0.1\" port=\"" +
-                        Port() +
-                        "\" protocol=\"udp\" template=\"RSYSLOG_TraditionalForwardFormat\")\n"
-                        "action(type=\"omfwd\" target=\"127.0.0.1\" port=\"" +
-                        Port() +
-                        "\" protocol=\"udp\" template=\"RSYSLOG_SyslogProtocol23Format\")\n");
-  ForwardAndCheck({(tree / "usr/sbin/rsyslogd").string(), "-n", "-f", config.string(), "-i",
-                   (folder.Path() / "rsyslogd.pid").string(), "-M", RsyslogModules(tree).string()},
-                  {}, "");
+  const std::vector<std::string> command =
+      RsyslogCommand({"RSYSLOG_TraditionalForwardFormat", "RSYSLOG_SyslogProtocol23Format"});
+  if (command.empty()) GTEST_SKIP() << "rsyslogd not found; run scripts/interop-deps.sh";
+  ForwardAndCheck(command, {}, "");
+}
+
+// Its forwarding format with a precise time stamp and no VERSION gives the
+// sender's time and host name, and the tag and text as RFC 3164 has them.
+TEST_F(DaemonInteropTest, RsyslogForwardFormatGivesTheSendersTimeAndHost) {
+  const std::vector<std::string> command = RsyslogCommand({"RSYSLOG_ForwardFormat"});
+  if (command.empty()) GTEST_SKIP() << "rsyslogd not found; run scripts/interop-deps.sh";
+  ChildProcess running(command, {});
+  ASSERT_TRUE(running.Started());
+  ASSERT_TRUE(WaitForFile(Socket(), std::chrono::seconds(10))) << "the daemon did not start";
+  const std::string text = std::string("Gr\xC3\xBC\xC3\x9F") + "e " + UniqueToken("precise");
+  const TDateTime before = Now();
+  ASSERT_EQ(RunProgram({kLogger, "-u", Socket().string(), "-t", "itest", "-p", "local4.err", text}),
+            0);
+  const auto got = rows.WaitFor(text, 1);
+  const TDateTime after = Now();
+  ASSERT_TRUE(got) << "the daemon forwarded no row";
+  const ReceivedRow& received = got->front();
+  EXPECT_EQ(received.version, 0);
+  ExpectRow(received, {163, ShortHostName(), "itest: " + text}, before, after);
+  // The stamp as sent, with its fraction of a second and its offset.
+  EXPECT_TRUE(
+      std::regex_match(received.row.Texts[TSyslogRow::SenderTimestampText],
+                       std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}(Z|[+-]\d\d:\d\d))")))
+      << received.row.Texts[TSyslogRow::SenderTimestampText];
 }
 
 TEST_F(DaemonInteropTest, SyslogNgForwardsBothFormats) {

@@ -103,6 +103,13 @@ TEST_P(DatagramParserTest, GivesFieldsOrFallbacks) {
   EXPECT_FALSE(message->Msg().PIDAvailable());
 }
 
+// No RFC 3164 datagram is read as any other header, whatever its time stamp.
+TEST_P(DatagramParserTest, KeepsNoHeaderFieldsOfOtherFormats) {
+  Receive(GetParam().datagram);
+  EXPECT_EQ(message->Version(), 0);
+  EXPECT_EQ(message->TimestampText(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Datagrams, DatagramParserTest, ::testing::ValuesIn(kParseCases));
 
 namespace {

@@ -125,6 +125,12 @@ const std::vector<Rfc5424Case> kValidCases = {
      "[" + kMax32 + " " + kMax32 + "=\"v\"]"},
     {"<13>1 2026-01-01T00:00:00.123456Z h a - - - x", 13, Utc{2026, 1, 1, 0, 0, 0, 123}, "h",
      "a: x", "-", "-"},
+    // The first and the last instant whose local date (here UTC+1 in winter)
+    // has a year of 1 to 9999.
+    {"<13>1 0001-01-01T00:00:00+01:00 h a - - - x", 13, Utc{0, 12, 31, 23, 0, 0}, "h", "a: x", "-",
+     "-"},
+    {"<13>1 9999-12-31T22:59:59.999Z h a - - - x", 13, Utc{9999, 12, 31, 22, 59, 59, 999}, "h",
+     "a: x", "-", "-"},
     {"<0>1 - h a - - - x", 0, std::nullopt, "h", "a: x", "-", "-"},
     {"<191>1 - h a - - - x", 191, std::nullopt, "h", "a: x", "-", "-"},
 };
@@ -176,6 +182,12 @@ const std::vector<std::string> kBrokenCases = {
     "<13>1 2026-01-01T10:00:00+0100 h a - - - x",
     "<13>1 2026-1-01T10:00:00Z h a - - - x",
     "<13>1 Oct 11 22:14:15 h a - - - x",
+    // Instants whose local date (here UTC+1 in winter) falls outside the years
+    // 1 to 9999.
+    "<13>1 0001-01-01T00:00:00+02:00 h a - - - x",
+    "<13>1 0001-01-01T00:00:59+01:01 h a - - - x",
+    "<13>1 9999-12-31T23:00:00Z h a - - - x",
+    "<13>1 9999-12-31T23:59:59-01:00 h a - - - x",
     // Bytes outside PRINTUSASCII in a header field.
     "<13>1 - h\xC3\xA4 a - - - x",
     "<13>1 - h a\tb - - - x",
@@ -191,7 +203,50 @@ const std::vector<std::string> kBrokenCases = {
     "<13>1 - h a - - [id ] x",
     "<13>1 - h a - - [i=d] x",
     "<13>1 - h a - - ]",
+    // Without VERSION: a time stamp or host name that breaks the rules.
+    "<13>2026-01-01T10:00:00Z",
+    "<13>2026-01-01T10:00:00Z ",
+    "<13>2026-01-01T10:00:00Z h",
+    "<13>2026-01-01T10:00:00Z  h x",
+    "<13>2026-01-01T10:00:00Zh x",
+    "<13>2026-01-01T10:00:00 h x",
+    "<13>2026-01-01 10:00:00Z h x",
+    "<13>2026-02-30T10:00:00Z h x",
+    "<13>2026-01-01T10:00:00.1234567Z h x",
+    "<13>0000-01-01T10:00:00Z h x",
+    "<13>9999-12-31T23:00:00Z h x",
+    "<13>- h x",
+    "<13>2026-01-01T10:00:00Z " + kMax255 + "h x",
+    "<13>2026-01-01T10:00:00Z h\xC3\xA4 x",
+    "<13>2026-01-01T10:00:00Z h\tx y",
 };
+
+// An RFC 3339 time stamp and a host name after the PRI, without VERSION, as
+// several daemons forward their messages; the rest is an RFC 3164 MSG.
+struct StampedCase {
+  std::string datagram;
+  Utc time;
+  std::optional<std::string> hostname;  // nullopt: the sender's address
+  std::string text;
+};
+
+const std::vector<StampedCase> kStampedCases = {
+    {"<13>2026-12-17T17:30:00.123456+00:00 vm itest: hello", Utc{2026, 12, 17, 17, 30, 0, 123},
+     "vm", "itest: hello"},
+    {"<30>2026-03-03T14:22:07+01:00 db02 systemd[1]: Started Session 4711",
+     Utc{2026, 3, 3, 13, 22, 7}, "db02", "systemd[1]: Started Session 4711"},
+    {"<13>2026-07-01T10:00:00.1-05:30 h  two spaces ", Utc{2026, 7, 1, 15, 30, 0, 100}, "h",
+     " two spaces "},
+    {"<13>2026-01-01T10:00:00Z h ", Utc{2026, 1, 1, 10, 0, 0}, "h", ""},
+    {"<13>2026-01-01T10:00:00Z - x", Utc{2026, 1, 1, 10, 0, 0}, std::nullopt, "x"},
+    {"<13>2026-01-01T10:00:00Z " + kMax255 + " x", Utc{2026, 1, 1, 10, 0, 0}, kMax255, "x"},
+    {"<13>2026-01-01T10:00:00Z h Gr\xC3\xBC\xC3\x9F\xE4\0e"s, Utc{2026, 1, 1, 10, 0, 0}, "h",
+     "Gr\xC3\xBC\xC3\x9F\xE4\0e"s},
+};
+
+void PrintTo(const StampedCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.datagram);
+}
 
 void PrintTo(const Rfc5424Case& c, std::ostream* os) {
   *os << ::testing::PrintToString(c.datagram);
@@ -201,6 +256,8 @@ class Rfc5424ParserTest : public SyslogFixture {};
 class ValidRfc5424Test : public SyslogFixture, public ::testing::WithParamInterface<Rfc5424Case> {};
 class BrokenRfc5424Test : public SyslogFixture,
                           public ::testing::WithParamInterface<std::string> {};
+class StampedHeaderTest : public SyslogFixture,
+                          public ::testing::WithParamInterface<StampedCase> {};
 
 }  // namespace
 
@@ -234,6 +291,40 @@ TEST_P(BrokenRfc5424Test, IsReadAsRfc3164) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, BrokenRfc5424Test, ::testing::ValuesIn(kBrokenCases));
+
+TEST_P(StampedHeaderTest, GivesTheSendersTimeAndHostAndAnRfc3164Text) {
+  const StampedCase& c = GetParam();
+  Receive(c.datagram);
+  const std::size_t stamp = c.datagram.find('>') + 1;
+  EXPECT_EQ(message->Version(), 0);
+  EXPECT_EQ(message->Pri(), std::stoi(c.datagram.substr(1)));
+  EXPECT_DOUBLE_EQ(message->MessageTime(), c.time.Local());
+  EXPECT_EQ(message->Hostname(), c.hostname.value_or(kSender));
+  EXPECT_EQ(message->Msg().Text(), c.text);
+  EXPECT_EQ(message->TimestampText(), c.datagram.substr(stamp, c.datagram.find(' ') - stamp));
+  EXPECT_EQ(message->MsgId(), "");
+  EXPECT_EQ(message->StructuredData(), "");
+  EXPECT_EQ(message->DatagramText(), c.datagram);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, StampedHeaderTest, ::testing::ValuesIn(kStampedCases));
+
+// Such a header needs a PRI before it, and the text after it is cut as an
+// RFC 3164 text is.
+TEST_F(Rfc5424ParserTest, AStampedHeaderIsReadAsRfc3164Reads) {
+  Receive("2026-01-01T10:00:00Z h x");
+  EXPECT_DOUBLE_EQ(message->MessageTime(), clock.now);
+  EXPECT_EQ(message->Hostname(), kSender);
+  EXPECT_EQ(message->Msg().Text(), "2026-01-01T10:00:00Z h x");
+  std::string datagram = "<13>2026-01-01T10:00:00Z h app[7]: ";
+  datagram.resize(2000, 'x');
+  Receive(datagram);
+  EXPECT_EQ(message->Hostname(), "h");
+  EXPECT_EQ(message->DatagramText(), datagram.substr(0, 1024));
+  EXPECT_EQ(message->Msg().Text(), datagram.substr(27, 1024 - 27));
+  EXPECT_EQ(message->Msg().Process(), "app");
+  EXPECT_EQ(message->Msg().PID(), 7);
+}
 
 TEST_F(Rfc5424ParserTest, KeepsTheHeaderFieldsAsReceived) {
   Receive("<13>1 2026-12-16T08:15:53.794050+00:00 vm root 1234 ID7 [a b=\"c\"] hello");
