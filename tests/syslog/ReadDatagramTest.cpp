@@ -89,7 +89,8 @@ TEST_F(ReadDatagramTest, NegativeSizeReadsAnEmptyDatagram) {
 TEST_F(ReadDatagramTest, AMessageHoldsRoomOnlyForTheDatagramsItRead) {
   const std::string header = "<13>Oct 11 22:14:15 h ";
   std::size_t longest = 0;
-  for (const std::size_t length : {0, 60, 10, 300, 1500, 40, 8000, 5}) {
+  const std::size_t lengths[] = {0, 60, 10, 300, 1500, 40, 8000, 5};
+  for (const std::size_t length : lengths) {
     const std::string datagram = header + std::string(length, 'x');
     SCOPED_TRACE(datagram.size());
     Receive(datagram);
