@@ -38,17 +38,9 @@ class TSyslogListModel : public QAbstractTableModel {
   // leaves the rows and the views as they were, less the removal.
   template <typename Rows>
   void AppendBatch(const Rows& rows, std::uint32_t maxMsg, std::size_t memoryBound = SIZE_MAX) {
-    if (rows.size() == 0) return;
-    const std::size_t skipped = Skipped(rows.size(), maxMsg);
-    if (skipped >= rows.size()) {
-      MakeRoom(rows.size(), maxMsg, memoryBound, {});
-      return;
-    }
-    MakeRoom(rows.size(), maxMsg, memoryBound, RoomFor(rows, skipped));
-    rows_.Reserve(RoomFor(rows, skipped));
-    BeginAppend(rows.size() - skipped);
-    for (std::size_t i = skipped; i < rows.size(); ++i) rows_.Append(rows[i]);
-    endInsertRows();
+    AppendFrom(rows, maxMsg, memoryBound, [&](std::size_t first) {
+      for (std::size_t i = first; i < rows.size(); ++i) rows_.Append(rows[i]);
+    });
   }
   // The same for packed rows, copied as they are.
   void AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg,
@@ -84,6 +76,23 @@ class TSyslogListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  // AppendBatch with `copy(first)` appending the rows from `first` on into
+  // the storage made ready for them.
+  template <typename Rows, typename Copy>
+  void AppendFrom(const Rows& rows, std::uint32_t maxMsg, std::size_t memoryBound, Copy copy) {
+    if (rows.size() == 0) return;
+    const std::size_t skipped = Skipped(rows.size(), maxMsg);
+    if (skipped >= rows.size()) {
+      MakeRoom(rows.size(), maxMsg, memoryBound, {});
+      return;
+    }
+    MakeRoom(rows.size(), maxMsg, memoryBound, RoomFor(rows, skipped));
+    // Worked out again: the removal may have freed the newest chunk.
+    rows_.Reserve(RoomFor(rows, skipped));
+    BeginAppend(rows.size() - skipped);
+    copy(skipped);
+    endInsertRows();
+  }
   // How many of `count` new rows would leave at once under `maxMsg`.
   std::size_t Skipped(std::size_t count, std::uint32_t maxMsg) const;
   template <typename Rows>
