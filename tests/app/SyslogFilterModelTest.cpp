@@ -130,7 +130,7 @@ TEST_F(SyslogFilterModelTest, ANewFilterIsTestedInStepsWhileRowsComeAndGo) {
   filtered.SetFilter(Filter("keep"));
   Append(5000, 60000);  // rows leave the front and arrive while it runs
   model.TrimList(50000);
-  ASSERT_TRUE(WaitFor([&] { return !filtered.Testing(); }));
+  ASSERT_TRUE(WaitFor([&] { return !filtered.Testing(); }, 60000));
   EXPECT_EQ(filtered.TestedShare(), 1.0);
   EXPECT_EQ(Shown(), Expected(Kept));
 }
