@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   xvfb xauth fonts-dejavu-core locales
+  bsdutils python3 # the interop tests' senders: logger and Python's logging
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Fetches the syslog daemons that the interop tests forward through, without
 # installing them: their packages are unpacked into a folder of their own and
 # only their libraries are installed, so that no system service is started,
-# stopped or configured. logger (util-linux) and python3 come with Debian.
+# stopped or configured. scripts/deps.sh installs the senders, logger and
+# python3.
 # Usage: interop-deps.sh [folder]   (default: build/interop-daemons)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -54,8 +54,9 @@ question=$package/all-users-may-bind
 # send (EPIPE, 32), from a helper that ends with no capability left.
 granted_514="granted exit 0 send 32 CapInh=$no_caps CapPrm=$no_caps CapEff=$no_caps CapAmb=$no_caps"
 
+source scripts/skip-report.sh
 if [ "$(id -u)" -ne 0 ]; then
-  echo "=== package: SKIPPED: this stage installs a package and must run as root ==="
+  skip_unless_ci "package stage" "it installs a package and must run as root"
   exit 0
 fi
 echo "=== package ==="

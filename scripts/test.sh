@@ -2,15 +2,34 @@
 # Runs every test: the normal build (g++, warnings as errors) with the interop
 # tests against real syslog senders and daemons, the unit tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer (clang), the Qt-free threaded
-# tests under ThreadSanitizer, and a bounded fuzz run.
+# tests under ThreadSanitizer, a bounded fuzz run and, as root, the packaging
+# stage. With CI=true (as .ci/run sets it) a stage, interop test or fuzz target
+# that cannot run fails the run; otherwise it is skipped, and the end of the
+# run lists every skipped stage and test with the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/skip-report.sh
+export SKIP_REPORT=$root/build/skipped.txt
+mkdir -p build
+: >"$SKIP_REPORT"
+
+list_skipped() {
+  [ -s "$SKIP_REPORT" ] || return 0
+  echo "=== skipped, and why ==="
+  sed 's/^/  /' "$SKIP_REPORT"
+}
+trap list_skipped EXIT
+
+if in_ci; then
+  export SYSLOG_INTEROP_REQUIRED=1 # a missing sender or daemon fails its test
+fi
 bash scripts/deps.sh
-# The daemons of the interop tests, unpacked without installing a service;
-# without them those tests skip and say why.
-bash scripts/interop-deps.sh build/interop-daemons ||
-  echo "Could not fetch rsyslog and syslog-ng; their interop tests will skip."
+# The daemons of the interop tests, unpacked without installing a service.
+if ! bash scripts/interop-deps.sh build/interop-daemons; then
+  skip_unless_ci "interop tests with rsyslog and syslog-ng" \
+    "scripts/interop-deps.sh could not fetch the daemons"
+fi
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
 export QT_QPA_PLATFORM=offscreen
@@ -22,7 +41,14 @@ configure_and_test() {
   echo "=== $dir ==="
   cmake -S "$root" -B "$dir" -G Ninja -DSYSLOG_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 120
+  local junit=$root/$dir/ctest-results.xml status=0
+  rm -f "$junit"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 120 \
+    --output-junit "$junit" || status=$?
+  if [ -f "$junit" ]; then
+    python3 scripts/skipped-tests.py "$junit" "$dir: " >>"$SKIP_REPORT"
+  fi
+  return "$status"
 }
 
 configure_and_test build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -44,15 +70,10 @@ cmake -S "$root" -B build/fuzz -G Ninja -DSYSLOG_WERROR=ON -DCMAKE_BUILD_TYPE=Re
   -DCMAKE_CXX_COMPILER=clang++-14 -DSYSLOG_WITH_QT=OFF -DSYSLOG_BUILD_TESTS=OFF \
   -DSYSLOG_BUILD_BENCH=OFF -DSYSLOG_BUILD_FUZZ=ON
 cmake --build build/fuzz -j "$jobs"
-for target in build/fuzz/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
-  work=build/fuzz/corpus-$name
-  rm -rf "$work" && mkdir -p "$work"
-  cp fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
-  echo "--- $name for ${fuzz_seconds}s ---"
-  "$target" -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 \
-    -artifact_prefix=build/fuzz/ "$work"
-done
+bash scripts/run-fuzz-targets.sh build/fuzz "$fuzz_seconds"
 bash scripts/test-package.sh
-echo "All test stages passed."
+if [ -s "$SKIP_REPORT" ]; then
+  echo "The test stages that ran passed; not everything ran (listed below)."
+else
+  echo "All test stages passed."
+fi

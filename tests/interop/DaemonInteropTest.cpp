@@ -14,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "InteropChecks.h"
+#include "MissingPeer.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ const Line kLines[] = {
 class DaemonInteropTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kLogger)) GTEST_SKIP() << kLogger << " is not installed";
+    if (!fs::exists(kLogger)) SKIP_FOR_MISSING_PEER(std::string(kLogger) + " is not installed");
     ASSERT_FALSE(folder.Path().empty());
   }
 
@@ -184,7 +185,7 @@ class DaemonInteropTest : public ::testing::Test {
 TEST_F(DaemonInteropTest, RsyslogForwardsBothFormats) {
   const std::vector<std::string> command =
       RsyslogCommand({"RSYSLOG_TraditionalForwardFormat", "RSYSLOG_SyslogProtocol23Format"});
-  if (command.empty()) GTEST_SKIP() << "rsyslogd not found; run scripts/interop-deps.sh";
+  if (command.empty()) SKIP_FOR_MISSING_PEER("rsyslogd not found; run scripts/interop-deps.sh");
   ForwardAndCheck(command, {}, "");
 }
 
@@ -192,7 +193,7 @@ TEST_F(DaemonInteropTest, RsyslogForwardsBothFormats) {
 // sender's time and host name, and the tag and text as RFC 3164 has them.
 TEST_F(DaemonInteropTest, RsyslogForwardFormatGivesTheSendersTimeAndHost) {
   const std::vector<std::string> command = RsyslogCommand({"RSYSLOG_ForwardFormat"});
-  if (command.empty()) GTEST_SKIP() << "rsyslogd not found; run scripts/interop-deps.sh";
+  if (command.empty()) SKIP_FOR_MISSING_PEER("rsyslogd not found; run scripts/interop-deps.sh");
   ChildProcess running(command, {});
   ASSERT_TRUE(running.Started());
   ASSERT_TRUE(WaitForFile(Socket(), std::chrono::seconds(10))) << "the daemon did not start";
@@ -215,7 +216,7 @@ TEST_F(DaemonInteropTest, RsyslogForwardFormatGivesTheSendersTimeAndHost) {
 
 TEST_F(DaemonInteropTest, SyslogNgForwardsBothFormats) {
   const fs::path tree = TreeWith("usr/sbin/syslog-ng");
-  if (tree.empty()) GTEST_SKIP() << "syslog-ng not found; run scripts/interop-deps.sh";
+  if (tree.empty()) SKIP_FOR_MISSING_PEER("syslog-ng not found; run scripts/interop-deps.sh");
   const fs::path config = folder.Path() / "syslog-ng.conf";
   const std::string target = "\"127.0.0.1\" port(" + Port() + ") transport(udp)";
   WriteFile(config,

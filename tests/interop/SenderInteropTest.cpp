@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "InteropChecks.h"
+#include "MissingPeer.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ std::vector<std::string> UserNames() {
 class LoggerInteropTest : public ::testing::TestWithParam<LoggerCase> {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kLogger)) GTEST_SKIP() << kLogger << " is not installed";
+    if (!std::filesystem::exists(kLogger))
+      SKIP_FOR_MISSING_PEER(std::string(kLogger) + " is not installed");
   }
   ReceivedRows rows;
 };
@@ -129,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Options, LoggerInteropTest, ::testing::ValuesIn(kLogger
 // Python's handler sends "<PRI>" and the formatted record, without time stamp
 // or host name, ended by a zero byte.
 TEST(PythonInteropTest, SysLogHandlerRowShowsItsText) {
-  if (!std::filesystem::exists(kPython)) GTEST_SKIP() << kPython << " is not installed";
+  if (!std::filesystem::exists(kPython))
+    SKIP_FOR_MISSING_PEER(std::string(kPython) + " is not installed");
   ReceivedRows rows;
   const std::string token = UniqueToken("python");
   const std::string script =
