@@ -11,8 +11,6 @@
 
 namespace {
 
-// Rows handed to the filter at a time, between looks at the clock.
-constexpr std::size_t kChunkRows = 2048;
 // A step queued behind other work of the event loop (the view painting the
 // rows found, rows arriving) still tests at least this long.
 constexpr std::chrono::milliseconds kLeastStep{2};
@@ -60,7 +58,7 @@ void TSyslogFilterModel::SetFilter(std::shared_ptr<const TRowFilter> filter) {
   filter_ = std::move(filter);
   ForgetShownRows();
   endResetModel();
-  lastShown_ = std::chrono::steady_clock::now();
+  lastShown_ = clock_();
   TestStep();
 }
 
@@ -91,7 +89,7 @@ void TSyslogFilterModel::TestAllNow() {
 }
 
 void TSyslogFilterModel::TestStep() {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_();
   TestUntil(EndSerial(), now + Budget(now));
   if (!Testing() || now - lastShown_ >= kShowInterval) ShowFound();
   if (Testing()) {
@@ -113,7 +111,7 @@ std::chrono::steady_clock::duration TSyslogFilterModel::Budget(
 }
 
 void TSyslogFilterModel::QueueStep() {
-  stepQueued_ = std::chrono::steady_clock::now();
+  stepQueued_ = clock_();
   step_.start();
 }
 
@@ -128,16 +126,16 @@ void TSyslogFilterModel::TestUntil(std::uint64_t endSerial,
   passing_.clear();
   while (nextTest_ < endSerial) {
     const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(endSerial - nextTest_, kChunkRows));
+        static_cast<std::size_t>(std::min<std::uint64_t>(endSerial - nextTest_, ChunkRows));
     filter_->Select(*rows_, static_cast<std::size_t>(nextTest_ - front_), count, passing_);
     nextTest_ += count;
-    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (clock_() >= deadline) break;
   }
   for (const std::size_t listRow : passing_) found_.push_back(front_ + listRow);
 }
 
 void TSyslogFilterModel::ShowFound() {
-  lastShown_ = std::chrono::steady_clock::now();
+  lastShown_ = clock_();
   shownTo_ = nextTest_;
   if (found_.empty()) return;
   const std::size_t first = ShownCount();

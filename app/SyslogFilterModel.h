@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TRowFilter;
@@ -30,6 +32,9 @@ class TSyslogFilterModel : public QAbstractTableModel {
   // text is none of the vocabulary's), for the colours of the view.
   static constexpr int SeverityRole = Qt::UserRole + 1;
   static constexpr std::chrono::milliseconds StepBudget{8};
+  // Rows handed to the filter at a time, between looks at the clock.
+  static constexpr std::size_t ChunkRows = 2048;
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // `rows` must outlive this model.
   explicit TSyslogFilterModel(TSyslogListModel* rows, QObject* parent = nullptr);
@@ -38,6 +43,8 @@ class TSyslogFilterModel : public QAbstractTableModel {
   // Puts `filter` in force; null, or one that filters nothing, shows every
   // row. The first step runs before it returns.
   void SetFilter(std::shared_ptr<const TRowFilter> filter);
+  // The clock the steps keep their budget by; the steady clock unless set.
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
   // True while a filter that leaves rows out is in force.
   bool Filtering() const { return filter_ != nullptr; }
   // True while held rows still wait for their test.
@@ -114,6 +121,7 @@ class TSyslogFilterModel : public QAbstractTableModel {
   bool resetKeepsNewest_ = false;
   // Serial one past the last row held when a reset of the list began.
   std::uint64_t resetEnd_ = 0;
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
   QTimer step_;
   // When the waiting step was queued; none while no step waits.
   std::chrono::steady_clock::time_point stepQueued_;

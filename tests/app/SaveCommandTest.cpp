@@ -2,6 +2,7 @@
 // reception paused while writing.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,9 +13,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FilterBar.h"
@@ -23,6 +27,7 @@
 #include "ModalAnswer.h"
 #include "SaveDialog.h"
 #include "StatusBar.h"
+#include "SyslogFilterModel.h"
 #include "UdpTestPort.h"
 #include "WindowTest.h"
 
@@ -383,6 +388,66 @@ TEST_F(SaveCommandTest, WithAFilterInForceWritesTheRowsShownAndOnlyThose) {
   }
   EXPECT_EQ(RowCount(), shown);
   EXPECT_EQ(ReadFile(PathOf(QStringLiteral("shown.csv"))), expected);
+}
+
+// Each look of the filter at its clock takes a millisecond: a step tests a
+// few thousand rows, whatever the machine.
+void SlowClockOf(TSyslogFilterModel& model) {
+  auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::hours(1));
+  model.SetClock([now] { return std::exchange(*now, *now + std::chrono::milliseconds(1)); });
+}
+
+TEST_F(SaveCommandTest, ASaveWhileTheFilterIsStillTestedWritesEveryRowThatPasses) {
+  struct Case {
+    const char* file;
+    const char* text;
+    bool expression;
+    // Whether the row numbered `i` (message "m<i>", host "h<i % 7>") passes.
+    std::function<bool(int)> passes;
+  } const cases[] = {
+      {"plain", "H3", false, [](int i) { return i % 7 == 3; }},
+      {"expression", "^m1[0-9]?5$", true,
+       [](int i) { return i == 15 || (i >= 105 && i <= 195 && i % 10 == 5); }},
+  };
+  std::deque<TSyslogRow> rows;
+  for (int i = 0; i < 30000; ++i) {
+    TSyslogRow row;
+    row.Texts = {"3/5/24",
+                 "192.0.2.1",
+                 "h" + std::to_string(i % 7),
+                 "13",
+                 "user-level messages",
+                 "Notice: normal but significant condition",
+                 "m" + std::to_string(i)};
+    rows.push_back(std::move(row));
+  }
+  window->Messages->Model()->AppendBatch(rows, 100000);
+  SlowClockOf(*window->ShownMessages);
+  window->Action_Filter->trigger();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    window->FilterBar->RegularExpressionBox->setChecked(c.expression);
+    window->FilterBar->SearchField->setText(QString::fromLatin1(c.text));
+    ASSERT_TRUE(window->ShownMessages->Testing());
+    ASSERT_LT(window->ShownMessages->TestedShare(), 1.0);
+    ModalSequence answers({Choose(PathOf(QString::fromLatin1(c.file)), 1), PressOk()});
+    Save();
+    ASSERT_EQ(answers.AnsweredCount(), 2u);
+
+    std::string expected = kCsvHeader;
+    int shown = 0;
+    for (int i = 0; i < 30000; ++i) {
+      if (!c.passes(i)) continue;
+      ++shown;
+      const auto row = static_cast<std::size_t>(i);
+      for (int column = 0; column < 7; ++column) {
+        expected += (column > 0 ? "," : "") + Text(row, column);
+      }
+      expected += "\r\n";
+    }
+    EXPECT_EQ(RowCount(), shown);
+    EXPECT_EQ(ReadFile(PathOf(QString::fromLatin1(c.file) + QStringLiteral(".csv"))), expected);
+  }
 }
 
 }  // namespace
