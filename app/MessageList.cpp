@@ -13,12 +13,9 @@
 
 namespace {
 
-std::size_t HalfThePhysicalMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
+std::size_t HalfOf(std::size_t physicalBytes) {
   // Unknown: no bound beyond what the row limit gives.
-  if (pages <= 0 || pageSize <= 0) return SIZE_MAX;
-  return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize);
+  return physicalBytes == 0 ? SIZE_MAX : physicalBytes / 2;
 }
 
 }  // namespace
@@ -27,10 +24,21 @@ TMessageList::TMessageList(QObject* parent)
     : QObject(parent),
       model_(this),
       pending_(DefaultMaxMsg),
-      memoryBound_(HalfThePhysicalMemory()) {
+      memoryBound_(HalfOf(PhysicalMemoryBytes())) {
   drainLater_.setSingleShot(true);
   connect(&drainLater_, &QTimer::timeout, this, &TMessageList::DrainPending);
   connect(&wakeUp_, &TCrossThreadWakeUp::WokenUp, this, &TMessageList::WakeUp);
+}
+
+std::size_t TMessageList::PhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+}
+
+void TMessageList::SetPhysicalMemoryForTesting(std::size_t physicalBytes) {
+  memoryBound_ = HalfOf(physicalBytes);
 }
 
 void TMessageList::AddToBatch(const TIdSysLogMessage& message) { producer_.Add(message); }

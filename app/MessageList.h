@@ -89,6 +89,10 @@ class TMessageList : public QObject {
   std::size_t MemoryBound() const { return memoryBound_; }
   // For tests only: a small bound to reach.
   void SetMemoryBoundForTesting(std::size_t bytes) { memoryBound_ = bytes; }
+  // The machine's physical memory in bytes; 0 when unknown.
+  static std::size_t PhysicalMemoryBytes();
+  // For tests only: the bound as on a machine of `physicalBytes` (0: unknown).
+  void SetPhysicalMemoryForTesting(std::size_t physicalBytes);
   // For tests only: a small row bound to reach.
   void SetRowBoundForTesting(std::uint32_t rows) { rowBound_ = rows; }
   void SetMsgCount(std::uint32_t msgCount) { msgCount_ = msgCount; }

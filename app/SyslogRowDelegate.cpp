@@ -66,9 +66,6 @@ const TSyslogRowDelegate::TCutLine& TSyslogRowDelegate::CutLine(const QPainter* 
                                                                 const QString& text,
                                                                 const QStyleOptionViewItem& cell,
                                                                 int width) const {
-  // Enough for the cells in sight of several repaints; a flood of new texts
-  // starts over rather than growing without end.
-  constexpr qsizetype kRemembered = 4096;
   const QFont& font = painter->font();
   const Qt::LayoutDirection direction = painter->layoutDirection();
   // The painter's font takes its pixel size from the device's DPI, which the
@@ -77,7 +74,7 @@ const TSyslogRowDelegate::TCutLine& TSyslogRowDelegate::CutLine(const QPainter* 
   const QPaintDevice* device = painter->device();
   const QPoint dpi(device->logicalDpiX(), device->logicalDpiY());
   if (cell.font != cutsFont_ || font != cutsPainterFont_ || direction != cutsDirection_ ||
-      dpi != cutsDpi_ || cuts_.size() >= kRemembered) {
+      dpi != cutsDpi_ || cuts_.size() >= RememberedCuts) {
     cuts_.clear();
     cutsFont_ = cell.font;
     cutsPainterFont_ = font;

@@ -33,6 +33,12 @@ class TSyslogRowDelegate : public QStyledItemDelegate {
   // separators become spaces.
   static QString OneLine(QString text);
 
+  // Cut cells remembered at most: enough for the cells in sight of several
+  // repaints; a flood of new texts starts over rather than growing without end.
+  static constexpr qsizetype RememberedCuts = 4096;
+  // For tests only: the cut cells remembered now.
+  qsizetype RememberedCutCount() const { return cuts_.size(); }
+
   bool ColoursBySeverity() const { return severityColours_; }
   void SetColoursBySeverity(bool on) { severityColours_ = on; }
 

@@ -104,10 +104,19 @@ TEST_F(MainWindowTest, ScreenReadersFindNamesAndTexts) {
     return face != nullptr ? face->text(QAccessible::Name) : QStringLiteral("<none>");
   };
   EXPECT_FALSE(name(window->LV_Syslog).isEmpty());
+  EXPECT_EQ(name(window->LV_Syslog), QStringLiteral("Meldungen"));
   EXPECT_EQ(name(window->SE_Port), QStringLiteral("UDP-Port"));
   EXPECT_EQ(name(window->SE_MaxMsg), QStringLiteral("Max. Anzahl Meldungen"));
   EXPECT_EQ(name(window->SBar->Panel(0)), QStringLiteral("Server aktiv"));
   EXPECT_FALSE(window->SBar->Panel(1)->accessibleDescription().isEmpty());
+  // Which panel is which, word for word.
+  const QString roles[] = {QStringLiteral("Serverstatus"), QStringLiteral("Empfangene Meldungen"),
+                           QStringLiteral("Letzter Empfang")};
+  for (int panel = 0; panel < TStatusBar::PanelCount; ++panel) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window->SBar->Panel(panel));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Description), roles[panel]) << "panel " << panel;
+  }
 }
 
 TEST_F(MainWindowTest, StartWithPortInUseReportsBeforeTheWindowOpens) {

@@ -2,11 +2,13 @@
 // rows leave once the rows' storage reaches the bound, and the received
 // panel's tooltip counts them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -92,6 +94,31 @@ void Drain(TMessageList& list, TIdSysLogMessage& message, std::uint64_t& id, int
   }
   list.BatchEnd();
   list.DrainPending();
+}
+
+// The bound is half of the machine's physical memory, and the rows keep to
+// it: on a machine of 8 MiB they hold at most 4 MiB, and most of that.
+TEST(MemoryBoundTest, TheBoundIsHalfOfThePhysicalMemory) {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  ASSERT_GT(pages, 0);
+  ASSERT_GT(pageSize, 0);
+  TMessageList list;
+  EXPECT_EQ(list.MemoryBound(),
+            static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) / 2);
+  list.SetPhysicalMemoryForTesting(0);  // unknown
+  EXPECT_EQ(list.MemoryBound(), SIZE_MAX);
+  constexpr std::size_t kPhysical = 8 * 1024 * 1024 + 1;
+  list.SetPhysicalMemoryForTesting(kPhysical);
+  ASSERT_EQ(list.MemoryBound(), kPhysical / 2);
+  list.SetMaxMsg(UINT32_MAX);
+  TIdSysLogMessage message(nullptr);
+  std::uint64_t id = 0;
+  while (list.MemoryTrimmed() == 0 && id < 1000000) Drain(list, message, id, 64);
+  ASSERT_GT(list.MemoryTrimmed(), 0u);
+  for (int drain = 0; drain < 50; ++drain) Drain(list, message, id, 64);
+  EXPECT_LE(list.Model()->MemoryBytes(), kPhysical / 2);
+  EXPECT_GE(list.Model()->MemoryBytes(), kPhysical / 2 * 3 / 4);
 }
 
 // At the bound a drain makes room before it inserts, in one removal from the

@@ -105,6 +105,10 @@ TEST_F(RowFilterTest, LetsThroughTheRowsThatTheSettingsAskFor) {
 TEST_F(RowFilterTest, AnInvalidExpressionSaysWhyAndFiltersNothing) {
   const TRowFilter invalid(Text("disk(", true));
   EXPECT_FALSE(invalid.Error().isEmpty());
+  // Why, and at which character, counted from 1.
+  EXPECT_EQ(invalid.Error().toStdString(), "fehlende schließende Klammer (Stelle 6)");
+  EXPECT_EQ(TRowFilter(Text("a)b", true)).Error().toStdString(),
+            "überzählige schließende Klammer (Stelle 2)");
   EXPECT_FALSE(invalid.Filters());
   EXPECT_TRUE(TRowFilter(Text("disk", true)).Error().isEmpty());
   EXPECT_FALSE(TRowFilter(Text("")).Filters());

@@ -330,6 +330,29 @@ TEST(SyslogRowDelegateTest, CutsCellsAnewForADeviceOfAnotherDpi) {
   EXPECT_TRUE(paint(moved, 96) == small);
 }
 
+// At most 4,096 cut cells are remembered: the 4,097th new text starts over
+// with itself alone.
+TEST(SyslogRowDelegateTest, RemembersAtMost4096CutCells) {
+  constexpr int kRemembered = 4096;
+  TSyslogListModel model;
+  std::vector<TSyslogRow> rows;
+  for (int i = 0; i <= kRemembered; ++i) rows.push_back(Row("cell " + std::to_string(i), "m"));
+  model.AppendBatch(rows, kRemembered + 1);
+  QImage image(160, 20, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 150, 20);
+  option.font = QApplication::font();
+  option.fontMetrics = QFontMetrics(option.font, &image);
+  option.state = QStyle::State_Enabled | QStyle::State_Active;
+  TSyslogRowDelegate delegate;
+  const auto paint = [&](int row) { delegate.paint(&painter, option, model.index(row, 0)); };
+  for (int row = 0; row < kRemembered; ++row) paint(row);
+  ASSERT_EQ(delegate.RememberedCutCount(), kRemembered);
+  paint(kRemembered);
+  EXPECT_EQ(delegate.RememberedCutCount(), 1);
+}
+
 // A font change sets the height of every row at once: a signal per row
 // would take seconds with a million rows.
 TEST_F(SyslogListViewTest, AFontChangeResizesEveryRowWithoutASignalPerRow) {

@@ -48,6 +48,11 @@ QString AccessibleName(QObject* object) {
   return face != nullptr ? face->text(QAccessible::Name) : QString();
 }
 
+QString AccessibleDescription(QObject* object) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+  return face != nullptr ? face->text(QAccessible::Description) : QString();
+}
+
 // Qt 6.4 brings no dark palette of its own; this is the one desktops commonly set.
 QPalette DarkPalette() {
   QPalette palette;
@@ -158,6 +163,10 @@ TEST_F(ViewOptionsTest, AnInvalidExpressionIsMarkedAndFiltersNothing) {
   EXPECT_EQ(RowCount(), 2);
   EXPECT_TRUE(Bar().ErrorLabel->isVisible());
   EXPECT_TRUE(Bar().ErrorLabel->text().startsWith(QStringLiteral("Ungültiger Ausdruck: ")));
+  // Why, and where: the parenthesis left open shows after the fifth character.
+  EXPECT_EQ(Bar().ErrorLabel->text().toStdString(),
+            "Ungültiger Ausdruck: fehlende schließende Klammer (Stelle 6)");
+  EXPECT_EQ(AccessibleDescription(Bar().SearchField), Bar().ErrorLabel->text());
   EXPECT_EQ(Bar().SearchField->toolTip(), Bar().ErrorLabel->text());
   EXPECT_NE(Bar().SearchField->palette().color(QPalette::Base),
             Bar().palette().color(QPalette::Base));
@@ -177,6 +186,27 @@ TEST_F(ViewOptionsTest, EveryControlOfTheBarHasAnAccessibleName) {
     SCOPED_TRACE(control->objectName().toStdString());
     EXPECT_FALSE(AccessibleName(control).isEmpty());
   }
+  // What a screen reader says for each, word for word.
+  const struct {
+    QWidget* control;
+    QAccessible::Text what;
+    QString expected;
+  } texts[] = {
+      {Bar().SearchField, QAccessible::Name, QStringLiteral("Suchen in allen Spalten")},
+      {Bar().RegularExpressionBox, QAccessible::Name, QStringLiteral("Regulärer Ausdruck")},
+      {Bar().InvertBox, QAccessible::Name, QStringLiteral("Nicht enthaltend")},
+      {Bar().CloseButton, QAccessible::Name, QStringLiteral("Filter schließen")},
+      {Bar().CountLabel, QAccessible::Description, QStringLiteral("Angezeigte Meldungen")},
+      {Bar().ErrorLabel, QAccessible::Description, QStringLiteral("Fehler im Ausdruck")},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.control->objectName().toStdString());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(t.control);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(t.what).toStdString(), t.expected.toStdString());
+  }
+  // A box's accessible name is its current item; what it asks for is set apart.
+  EXPECT_EQ(Bar().SeverityBox->accessibleName(), QStringLiteral("Mindestens"));
   EXPECT_EQ(Bar().SeverityBox->count(), 9);
   EXPECT_EQ(Bar().SeverityBox->itemText(0), QStringLiteral("Emergency: system is unusable"));
   EXPECT_EQ(Bar().SeverityBox->itemText(7), QStringLiteral("Debug: debug-level messages"));

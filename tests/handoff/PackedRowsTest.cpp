@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -142,6 +143,73 @@ TEST(PackedRowsTest, RunsHoldTheirRowsInOrder) {
   EXPECT_EQ(rows.Run(0, 2, some), 2u);  // never more than asked
 }
 
+// The first row of the chunk that holds the newest row, as runs tell it.
+std::size_t FirstRowOfLastChunk(const TPackedRows& rows) {
+  std::size_t row = 0;
+  for (;;) {
+    std::string_view run;
+    const std::size_t count = rows.Run(row, rows.size() - row, run);
+    if (row + count == rows.size()) return row;
+    row += count;
+  }
+}
+
+// Every row is the expected one, and runs cover the rows in order, each row's
+// own texts lying inside its run between its start and the next row's.
+void ExpectRowsAndRuns(const TPackedRows& rows, const std::vector<TSyslogRow>& expected) {
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) ExpectRow(rows, i, expected[i]);
+  for (std::size_t row = 0; row < rows.size();) {
+    std::string_view run;
+    const std::size_t count = rows.Run(row, rows.size() - row, run);
+    ASSERT_GE(count, 1u);
+    ASSERT_LE(row + count, rows.size());
+    ASSERT_EQ(rows.RowStart(row), run.data()) << "row " << row;
+    for (std::size_t i = row; i < row + count; ++i) {
+      const char* end = i + 1 < row + count ? rows.RowStart(i + 1) : run.data() + run.size();
+      TStoredTexts stored;
+      rows.StoredTexts(i, TPackedRows::TextCount, stored);
+      ASSERT_LE(rows.RowStart(i), stored.Own.data()) << "row " << i << " of the run at " << row;
+      ASSERT_LE(stored.Own.data() + stored.Own.size(), end)
+          << "row " << i << " of the run at " << row;
+    }
+    row += count;
+  }
+}
+
+// Rows that leave at the back across a chunk and a block boundary take their
+// chunk and block with them: rows appended after go on in order, and the
+// runs still tell which rows lie together.
+TEST(PackedRowsTest, RowsAppendedAfterPopBackAcrossAChunkKeepOrderAndRuns) {
+  TPackedRows rows;
+  std::vector<TSyslogRow> expected;
+  auto append = [&](std::uint64_t id) {
+    expected.push_back(Row(id, MessageBytesOf(id)));
+    rows.Append(expected.back());
+  };
+  for (std::uint64_t id = 0; id < 1100; ++id) append(id);
+  const std::size_t lastChunk = FirstRowOfLastChunk(rows);
+  ASSERT_GT(lastChunk, 5u);
+  const std::size_t kept = std::min<std::size_t>(lastChunk - 5, TPackedRows::BlockRows - 4);
+  rows.PopBack(rows.size() - kept);
+  expected.resize(kept);
+  ASSERT_NO_FATAL_FAILURE(ExpectRowsAndRuns(rows, expected));
+  // The kept chunk was full when the next one began, so this row needs a
+  // chunk of its own, and the next rows follow it there.
+  expected.push_back(Row(4999, 60000));
+  rows.Append(expected.back());
+  for (std::uint64_t id = 5000; id < 5600; ++id) append(id);
+  std::string_view run;
+  EXPECT_EQ(rows.Run(kept - 1, 2, run), 1u) << "the kept rows' run ends at the new chunk";
+  EXPECT_EQ(rows.Run(kept, 2, run), 2u);
+  ASSERT_NO_FATAL_FAILURE(ExpectRowsAndRuns(rows, expected));
+  rows.PopBack(300);  // and once more, within the new chunks
+  expected.resize(expected.size() - 300);
+  for (std::uint64_t id = 9000; id < 9400; ++id) append(id);
+  ExpectRowsAndRuns(rows, expected);
+  EXPECT_EQ(rows.MemoryBytes(), rows.WalkedMemoryBytes());
+}
+
 // A list at its limit: rows go at the end and leave at the front across
 // chunk and block boundaries, in order, and the storage stops growing.
 TEST(PackedRowsTest, AListAtItsLimitKeepsOrderAndStopsGrowing) {
@@ -156,7 +224,7 @@ TEST(PackedRowsTest, AListAtItsLimitKeepsOrderAndStopsGrowing) {
     ASSERT_LE(rows.SpareChunks(), rows.size() / TPackedRows::RowsPerSpare);
   }
   ASSERT_EQ(rows.size(), kLimit);
-  for (std::size_t i = 0; i < rows.size(); i += 97) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::uint64_t id = next - kLimit + i;
     ExpectRow(rows, i, Row(id, MessageBytesOf(id)));
   }

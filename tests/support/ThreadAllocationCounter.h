@@ -11,6 +11,9 @@
 // From now on, allocations on the calling thread are counted.
 void CountAllocationsOnThisThread();
 std::uint64_t CountedAllocations();
+// The heap bytes that the calling thread's counted allocations hold now, as
+// malloc sizes them, less those that it freed since counting began.
+std::int64_t CountedLiveBytes();
 
 // The calling thread's allocation after the next `allowed` ones throws
 // std::bad_alloc, once; the ones after it succeed again.
