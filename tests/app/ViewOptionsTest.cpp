@@ -373,11 +373,18 @@ TEST_F(ViewOptionsTest, FollowingTurnsOffOnScrollingUpAndOnAgainAtTheEnd) {
   const auto addRows = [&](int count) {
     for (int i = 0; i < count; ++i) Add("h", slNotice, "row");
   };
+  // The view lays new rows out later; following scrolls once it has, so the
+  // range growing is the moment the view would move.
+  const auto addRowsAndWaitForTheLayout = [&](int count) {
+    const int maximum = Scroll().maximum();
+    addRows(count);
+    EXPECT_TRUE(WaitFor([&] { return Scroll().maximum() > maximum; }));
+    QApplication::processEvents();
+  };
   addRows(500);
   ASSERT_TRUE(WaitFor([&] { return Scroll().maximum() > 0; }));
   const int before = Scroll().value();
-  addRows(10);
-  QTest::qWait(50);
+  addRowsAndWaitForTheLayout(10);
   EXPECT_EQ(Scroll().value(), before);  // off: the view stays where it was
 
   const std::function<void()> scrollUps[] = {
@@ -400,8 +407,7 @@ TEST_F(ViewOptionsTest, FollowingTurnsOffOnScrollingUpAndOnAgainAtTheEnd) {
     scrollUps[way]();
     EXPECT_LT(Scroll().value(), Scroll().maximum());
     EXPECT_FALSE(window->Action_Follow->isChecked());
-    addRows(5);
-    QTest::qWait(50);
+    addRowsAndWaitForTheLayout(5);
     EXPECT_LT(Scroll().value(), Scroll().maximum());
 
     QTest::keyClick(&View(), Qt::Key_End);
