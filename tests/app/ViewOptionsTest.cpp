@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +75,34 @@ QPalette LightPalette() {
   return fusion->standardPalette();
 }
 
+// The relative luminance and contrast ratio of the accessibility guidelines,
+// worked out here rather than taken from the code under test.
+double RelativeLuminance(const QColor& colour) {
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+         0.0722 * linear(colour.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = RelativeLuminance(a);
+  const double lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Red: a hue within 15 degrees of 0; amber: between orange and yellow.
+bool IsRed(const QColor& colour) {
+  const int hue = colour.hsvHue();
+  return hue >= 0 && (hue <= 15 || hue >= 345);
+}
+
+bool IsAmber(const QColor& colour) {
+  const int hue = colour.hsvHue();
+  return hue >= 35 && hue <= 55;
+}
+
 class ViewOptionsTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -88,6 +118,14 @@ class ViewOptionsTest : public WindowTest {
   TFilterBar& Bar() const { return *window->FilterBar; }
   TSyslogListView& View() const { return *window->LV_Syslog; }
   QScrollBar& Scroll() const { return *View().verticalScrollBar(); }
+
+  // The colour drawn at the right end of the shown row's fourth cell, where no
+  // text reaches.
+  QColor BackgroundOf(int row) const {
+    const QImage picture = View().viewport()->grab().toImage();
+    const QRect cell = View().visualRect(View().model()->index(row, 3));
+    return QColor(picture.pixel(cell.right() - 2, cell.center().y()));
+  }
 };
 
 }  // namespace
@@ -304,16 +342,79 @@ TEST_F(ViewOptionsTest, RowsAreColouredBySeverityUnlessSelectedOrSwitchedOff) {
   EXPECT_EQ(backgroundOf(2), palette.color(QPalette::Base));
 }
 
+TEST_F(ViewOptionsTest, SeverityColoursAreRedOrAmberDistinctAndReadable) {
+  for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const auto background = [&](int severity) {
+      return SeverityColours(severity, palette).value_or(TRowColours{}).Background;
+    };
+    const std::array<QColor, 3> kinds{background(slCritical), background(slError),
+                                      background(slWarning)};
+    EXPECT_NE(kinds[0], kinds[1]);
+    EXPECT_NE(kinds[1], kinds[2]);
+    EXPECT_NE(kinds[0], kinds[2]);
+    for (int severity = slEmergency; severity <= slDebug; ++severity) {
+      SCOPED_TRACE(severity);
+      const std::optional<TRowColours> colours = SeverityColours(severity, palette);
+      const QColor text = colours ? colours->Text : palette.color(QPalette::Text);
+      const QColor base = colours ? colours->Background : palette.color(QPalette::Base);
+      EXPECT_GE(Contrast(text, base), 4.5);
+      EXPECT_TRUE(severity > slError || IsRed(base)) << base.name().toStdString();
+      EXPECT_TRUE(severity != slWarning || IsAmber(base)) << base.name().toStdString();
+      if (severity < slError && !dark) {
+        EXPECT_LT(RelativeLuminance(base), RelativeLuminance(background(slError)));
+      }
+    }
+  }
+}
+
+TEST_F(ViewOptionsTest, ASelectedRowShowsThePalettesHighlight) {
+  Add("a", slError, "error");
+  ASSERT_TRUE(WaitFor([&] { return View().visualRect(View().model()->index(0, 0)).isValid(); }));
+  View().setCurrentIndex(View().model()->index(0, 0));
+  const QPalette::ColorGroup group =
+      View().isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+  EXPECT_EQ(BackgroundOf(0), View().palette().color(group, QPalette::Highlight));
+}
+
+// Under a filter the shown row differs from the list row of the same number;
+// each shown row takes the colour of its own severity.
+TEST_F(ViewOptionsTest, FilteredRowsAreColouredByTheirOwnSeverity) {
+  Add("x", slNotice, "hidden");
+  const std::array<TIdSyslogSeverity, 4> shown{slError, slWarning, slNotice, slCritical};
+  for (const TIdSyslogSeverity severity : shown) Add("x", severity, "shown");
+  window->Action_Filter->trigger();
+  Bar().SearchField->setText(QStringLiteral("shown"));
+  ASSERT_EQ(RowCount(), 4);
+  ASSERT_TRUE(WaitFor([&] { return View().visualRect(View().model()->index(3, 0)).isValid(); }));
+  const QPalette& palette = View().palette();
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    const TIdSyslogSeverity severity = shown[static_cast<std::size_t>(row)];
+    EXPECT_EQ(Cell(row, 5), QString::fromLatin1(SeverityText(severity)));
+    const std::optional<TRowColours> colours = SeverityColours(severity, palette);
+    EXPECT_EQ(BackgroundOf(row), colours ? colours->Background : palette.color(QPalette::Base));
+  }
+}
+
 TEST_F(ViewOptionsTest, FollowingTurnsOffOnScrollingUpAndOnAgainAtTheEnd) {
   window->Messages->SetMaxMsg(100000);
   const auto addRows = [&](int count) {
     for (int i = 0; i < count; ++i) Add("h", slNotice, "row");
   };
+  // The view lays new rows out later; following scrolls once it has, so the
+  // range growing is the moment the view would move.
+  const auto addRowsAndWaitForTheLayout = [&](int count) {
+    const int maximum = Scroll().maximum();
+    addRows(count);
+    EXPECT_TRUE(WaitFor([&] { return Scroll().maximum() > maximum; }));
+    QApplication::processEvents();
+  };
   addRows(500);
   ASSERT_TRUE(WaitFor([&] { return Scroll().maximum() > 0; }));
   const int before = Scroll().value();
-  addRows(10);
-  QTest::qWait(50);
+  addRowsAndWaitForTheLayout(10);
   EXPECT_EQ(Scroll().value(), before);  // off: the view stays where it was
 
   const std::function<void()> scrollUps[] = {
@@ -336,8 +437,7 @@ TEST_F(ViewOptionsTest, FollowingTurnsOffOnScrollingUpAndOnAgainAtTheEnd) {
     scrollUps[way]();
     EXPECT_LT(Scroll().value(), Scroll().maximum());
     EXPECT_FALSE(window->Action_Follow->isChecked());
-    addRows(5);
-    QTest::qWait(50);
+    addRowsAndWaitForTheLayout(5);
     EXPECT_LT(Scroll().value(), Scroll().maximum());
 
     QTest::keyClick(&View(), Qt::Key_End);

@@ -431,3 +431,36 @@ TEST_F(Rfc5424ParserTest, AReusedMessageIsResetToTheDefaultsOfANewOne) {
     }
   }
 }
+
+// The last date read is kept for the next stamp; a following date that differs
+// only in its day must still be checked against its month. Each pair is read
+// in this order, in one process, after a stamp of another month.
+TEST_F(Rfc5424ParserTest, ADateReadAfterAnotherOfItsMonthIsCheckedOnItsOwn) {
+  struct Case {
+    const char* first;
+    const char* second;
+    std::optional<Utc> secondTime;  // nullopt: no valid stamp, read as RFC 3164
+  };
+  const Case cases[] = {
+      {"2026-02-28", "2026-02-30", std::nullopt},
+      {"2026-02-28", "2026-02-29", std::nullopt},
+      {"2024-02-28", "2024-02-29", Utc{2024, 2, 29, 10, 0, 0}},
+      {"2026-04-30", "2026-04-31", std::nullopt},
+      {"2026-04-29", "2026-04-30", Utc{2026, 4, 30, 10, 0, 0}},
+      {"2026-01-31", "2026-01-31", Utc{2026, 1, 31, 10, 0, 0}},
+      {"2026-02-30", "2026-02-28", Utc{2026, 2, 28, 10, 0, 0}},
+      {"2026-12-31", "2026-12-01", Utc{2026, 12, 1, 10, 0, 0}},
+  };
+  const auto datagramOf = [](const char* date) {
+    return "<13>1 "s + date + "T10:00:00Z h a - - - x";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    Receive(datagramOf("2025-07-15"));
+    ASSERT_EQ(message->Version(), 1);
+    Receive(datagramOf(c.first));
+    Receive(datagramOf(c.second));
+    EXPECT_EQ(message->Version(), c.secondTime ? 1 : 0);
+    EXPECT_DOUBLE_EQ(message->MessageTime(), c.secondTime ? c.secondTime->Local() : clock.now);
+  }
+}
