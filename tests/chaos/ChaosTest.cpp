@@ -468,15 +468,22 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
   senders = std::make_unique<ChaosSenders>(seed, 2);
   Resume();
 
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end && !HasFailure()) {
+  using SteadyClock = std::chrono::steady_clock;
+  const SteadyClock::time_point start = SteadyClock::now();
+  const SteadyClock::time_point end = start + std::chrono::seconds(seconds);
+  // The run's end (a quiet point and a save) costs no more than the longest
+  // step, so the steps stop in time to leave room for one more and the end:
+  // a slow machine shortens the chaos, not the margin to ctest's limit.
+  SteadyClock::duration longestStep{};
+  while (SteadyClock::now() + 2 * longestStep < end && !HasFailure()) {
     const Step step = Pick();
     SCOPED_TRACE(testing::Message()
                  << "seed " << seed << ", step " << steps << ": " << StepName(step));
-    Run(step);
+    longestStep = std::max(longestStep, Run(step));
     CheckInvariants();
     ++steps;
   }
+  const SteadyClock::time_point chaosEnd = SteadyClock::now();
   senders->Pause();
   QuietPoint();
   // At least one file compared, whatever the steps drawn.
@@ -493,6 +500,12 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << static_cast<long long>(Sent()) - static_cast<long long>(counted + losses.Datagrams())
             << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
             << " csv_compared=" << savesCompared << std::endl;
+  const auto secondsOf = [](SteadyClock::duration span) {
+    return std::chrono::duration<double>(span).count();
+  };
+  std::cout << "chaos timing: steps " << secondsOf(chaosEnd - start) << " s, longest step "
+            << secondsOf(longestStep) << " s, end " << secondsOf(SteadyClock::now() - chaosEnd)
+            << " s" << std::endl;
   EXPECT_GT(steps, 0);
   EXPECT_GT(savesCompared, 0);
 }
