@@ -111,6 +111,7 @@ void ChaosSenders::Run(std::vector<std::string> pool) {
     const std::string& datagram = pool[next];
     if (::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
                  sizeof address) >= 0) {
+      if (datagram.size() > kListenerBufferBytes) sentTooLong_.fetch_add(1);
       sent_.fetch_add(1);
     }
     sending_.fetch_sub(1);

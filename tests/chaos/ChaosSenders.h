@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -25,6 +26,11 @@ class ChaosSenders {
   void Pause();
   // Datagrams that the system accepted.
   std::uint64_t Sent() const { return sent_.load(); }
+  // Of those, the ones longer than the listener's buffer of kListenerBufferBytes.
+  std::uint64_t SentTooLong() const { return sentTooLong_.load(); }
+
+  // The listener's default buffer: a longer datagram is counted as too long.
+  static constexpr std::size_t kListenerBufferBytes = 8192;
 
  private:
   void Run(std::vector<std::string> pool);
@@ -34,6 +40,7 @@ class ChaosSenders {
   std::atomic<int> sending_{0};
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> sent_{0};
+  std::atomic<std::uint64_t> sentTooLong_{0};
   std::vector<std::thread> threads_;
 };
 

@@ -2,7 +2,9 @@
 // datagrams while a seeded random sequence works every command, and the
 // window's promises are checked after each step. At every quiet point each
 // datagram sent must be counted by the list or as a loss by cause in panel
-// 1's tooltip, and numbered marker rows must arrive whole and in order. Replay
+// 1's tooltip, and numbered marker rows must arrive whole and in order. The
+// losses by cause must agree with what the system and the senders counted on
+// their own. Replay
 // a failure with CHAOS_SEED=<seed printed> (timing differs, the sequence of
 // commands does not).
 
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -31,6 +34,7 @@
 #include "ChaosSenders.h"
 #include "CsvCellRule.h"
 #include "IdSysLogServer.h"
+#include "KernelUdpDrops.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
 #include "StatusBar.h"
@@ -149,8 +153,9 @@ class ChaosTest : public WindowTest {
   }
 
   // Flow, About and Clear run while datagrams stream in; every other step
-  // between two quiet points.
-  void Run(Step step) {
+  // between two quiet points. Returns how long the step took.
+  std::chrono::steady_clock::duration Run(Step step) {
+    const auto start = std::chrono::steady_clock::now();
     const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear;
     if (quiet) {
       senders->Pause();
@@ -187,6 +192,7 @@ class ChaosTest : public WindowTest {
     }
     if (quiet) QuietPoint();
     Resume();
+    return std::chrono::steady_clock::now() - start;
   }
 
   int PickPort() {
@@ -294,6 +300,7 @@ class ChaosTest : public WindowTest {
   void QuietPoint() {
     ExpectEverythingAccountedFor();
     SendMarkersAndCheckThem();
+    ExpectLossesAsCountedElsewhere();
     ExpectPanelTexts();
     ExpectRowsWithinTheLimit();
   }
@@ -349,6 +356,28 @@ class ChaosTest : public WindowTest {
     // The row ceiling keeps the list far below the memory bound.
     EXPECT_EQ(number("Wegen Speichergrenze entfernt"), 0u);
     return losses;
+  }
+
+  // Senders paused and everything accounted for. A socket closes only in a
+  // step between two quiet points, so the system's counter of every socket
+  // is read at its last value.
+  void ExpectLossesAsCountedElsewhere() {
+    if (window->IdSyslogServer->Active()) {
+      for (const auto& [inode, drops] : KernelUdpDrops(BoundPort())) systemDrops[inode] = drops;
+    }
+    std::uint64_t systemDropped = 0;
+    for (const auto& socket : systemDrops) systemDropped += socket.second;
+    BindingLosses all = retiredLosses;
+    all += CurrentLosses();
+    EXPECT_EQ(all.handlingFailed, 0u);
+    EXPECT_EQ(all.systemDropped, systemDropped) << "the system's drop counters";
+    ASSERT_EQ(window->IdSyslogServer->BufferSize(),
+              static_cast<int>(ChaosSenders::kListenerBufferBytes));
+    // A long datagram that the system dropped, or that switching off
+    // discarded, never reached the length check; without those, exact.
+    const std::uint64_t sentTooLong = senders->SentTooLong();
+    EXPECT_LE(all.tooLong, sentTooLong) << all;
+    EXPECT_GE(all.tooLong + all.systemDropped + all.discardedOnStop, sentTooLong) << all;
   }
 
   // A few numbered markers must arrive whole, in order, as the newest rows
@@ -414,6 +443,8 @@ class ChaosTest : public WindowTest {
   // Losses of bindings that an apply replaced; the tooltip shows the current ones.
   BindingLosses retiredLosses;
   std::uint64_t markersSent = 0;
+  // The system's drop counter of every socket the window held, by inode.
+  std::map<unsigned long, std::uint64_t> systemDrops;
   int nextMarker = 1;
   int markerChecks = 0;
   // Rows removed by clearing; the rest of what was counted and is not shown
@@ -437,15 +468,22 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
   senders = std::make_unique<ChaosSenders>(seed, 2);
   Resume();
 
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end && !HasFailure()) {
+  using SteadyClock = std::chrono::steady_clock;
+  const SteadyClock::time_point start = SteadyClock::now();
+  const SteadyClock::time_point end = start + std::chrono::seconds(seconds);
+  // The run's end (a quiet point and a save) costs no more than the longest
+  // step, so the steps stop in time to leave room for one more and the end:
+  // a slow machine shortens the chaos, not the margin to ctest's limit.
+  SteadyClock::duration longestStep{};
+  while (SteadyClock::now() + 2 * longestStep < end && !HasFailure()) {
     const Step step = Pick();
     SCOPED_TRACE(testing::Message()
                  << "seed " << seed << ", step " << steps << ": " << StepName(step));
-    Run(step);
+    longestStep = std::max(longestStep, Run(step));
     CheckInvariants();
     ++steps;
   }
+  const SteadyClock::time_point chaosEnd = SteadyClock::now();
   senders->Pause();
   QuietPoint();
   // At least one file compared, whatever the steps drawn.
@@ -460,7 +498,14 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << " trimmed_by_limit=" << counted - std::min<std::uint64_t>(counted, shown + cleared)
             << " " << losses << " unaccounted="
             << static_cast<long long>(Sent()) - static_cast<long long>(counted + losses.Datagrams())
-            << " marker_checks=" << markerChecks << " csv_compared=" << savesCompared << std::endl;
+            << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
+            << " csv_compared=" << savesCompared << std::endl;
+  const auto secondsOf = [](SteadyClock::duration span) {
+    return std::chrono::duration<double>(span).count();
+  };
+  std::cout << "chaos timing: steps " << secondsOf(chaosEnd - start) << " s, longest step "
+            << secondsOf(longestStep) << " s, end " << secondsOf(SteadyClock::now() - chaosEnd)
+            << " s" << std::endl;
   EXPECT_GT(steps, 0);
   EXPECT_GT(savesCompared, 0);
 }

@@ -16,6 +16,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  // The process id while it runs (until Wait or Stop saw its end).
+  int Pid() const { return pid_; }
   // Waits for the end; the exit status, or -1 when it did not end within
   // `timeout` (it is then killed) or ended by a signal.
   int Wait(std::chrono::milliseconds timeout);

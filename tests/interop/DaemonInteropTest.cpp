@@ -104,7 +104,7 @@ class DaemonInteropTest : public ::testing::Test {
 
   // Runs the daemon until its socket appears, hands it each line through
   // logger and checks the two rows that each line gives, one per format;
-  // `structuredData` is what the RFC 5424 row's detail begins with.
+  // `structuredData` is a pattern of the RFC 5424 row's whole detail.
   void ForwardAndCheck(const std::vector<std::string>& daemon,
                        const std::vector<std::string>& environment,
                        const std::string& structuredData) {
@@ -118,7 +118,11 @@ class DaemonInteropTest : public ::testing::Test {
       argv.insert(argv.end(), line.options.begin(), line.options.end());
       argv.push_back(line.message + token);
       const TDateTime before = Now();
-      ASSERT_EQ(RunProgram(argv), 0);
+      ChildProcess logger(argv);
+      ASSERT_TRUE(logger.Started());
+      const std::string tag =
+          line.withPid ? "itest[" + std::to_string(logger.Pid()) + "]" : std::string("itest");
+      ASSERT_EQ(logger.Wait(std::chrono::seconds(10)), 0);
       const auto got = rows.WaitFor(token, 2);
       const TDateTime after = Now();
       ASSERT_TRUE(got) << "the daemon forwarded no two rows";
@@ -126,18 +130,14 @@ class DaemonInteropTest : public ::testing::Test {
       EXPECT_NE((*got)[0].version, (*got)[1].version);
       for (const ReceivedRow& received : *got) {
         SCOPED_TRACE(received.version);
-        const std::string& text = received.row.Texts[6];
-        const std::string tag = line.withPid ? text.substr(0, text.find(':')) : "itest";
-        if (line.withPid) {
-          EXPECT_TRUE(tag.starts_with("itest[")) << text;
-        }
         ExpectRow(received, {line.pri, ShortHostName(), tag + ": " + line.message + token}, before,
                   after);
         const auto& texts = received.row.Texts;
         EXPECT_EQ(texts[TSyslogRow::SenderTimestampText].empty(), received.version == 0);
         EXPECT_EQ(texts[TSyslogRow::MsgIdText], "");
         if (received.version == 1) {
-          EXPECT_TRUE(texts[TSyslogRow::StructuredDataText].starts_with(structuredData))
+          EXPECT_TRUE(
+              std::regex_match(texts[TSyslogRow::StructuredDataText], std::regex(structuredData)))
               << texts[TSyslogRow::StructuredDataText];
         }
       }
@@ -238,5 +238,6 @@ TEST_F(DaemonInteropTest, SyslogNgForwardsBothFormats) {
        (folderPath / "syslog-ng.pid").string(), "-R", (folderPath / "syslog-ng.persist").string(),
        "-c", (folderPath / "syslog-ng.ctl").string(),
        "--module-path=" + (tree / "usr/lib/syslog-ng/3.38").string()},
-      {"LD_LIBRARY_PATH=" + (tree / "usr/lib/syslog-ng").string()}, "[meta sequenceId=");
+      {"LD_LIBRARY_PATH=" + (tree / "usr/lib/syslog-ng").string()},
+      R"(\[meta sequenceId="[0-9]+"\])");
 }

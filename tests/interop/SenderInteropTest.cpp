@@ -25,7 +25,10 @@ struct LoggerCase {
   std::string message;  // the token is appended
   std::string tag;      // empty: the user's name
   bool withPid;
-  std::string structuredData;  // a part that the row's detail holds
+  // The row's structured data; after logger's own element on the clock
+  // (which varies by machine) where `timeQuality`.
+  bool timeQuality;
+  std::string structuredData;
 };
 
 // `logger -p` names as logger spells them.
@@ -37,6 +40,7 @@ const LoggerCase kLoggerCases[] = {
      "bsd ",
      "itest",
      false,
+     false,
      ""},
     {"Rfc5424",
      {"-d", "--rfc5424", "-t", "itest", "-p", "mail.err"},
@@ -45,9 +49,18 @@ const LoggerCase kLoggerCases[] = {
      "new ",
      "itest",
      false,
-     "[timeQuality "},
-    {"DefaultFormat", {}, 13, 1, "hello ", "", false, "[timeQuality "},
-    {"Pid", {"-d", "-i", "-t", "itest", "-p", "daemon.info"}, 30, 1, "pid ", "itest", true, ""},
+     true,
+     ""},
+    {"DefaultFormat", {}, 13, 1, "hello ", "", false, true, ""},
+    {"Pid",
+     {"-d", "-i", "-t", "itest", "-p", "daemon.info"},
+     30,
+     1,
+     "pid ",
+     "itest",
+     true,
+     true,
+     ""},
     {"StructuredData",
      {"-d", "-t", "itest", "--sd-id", "zoo@123", "--sd-param", "tiger=\"hungry\"", "--sd-param",
       R"(say="a\"b\\c\]")"},
@@ -56,6 +69,7 @@ const LoggerCase kLoggerCases[] = {
      "sd ",
      "itest",
      false,
+     true,
      R"([zoo@123 tiger="hungry" say="a\"b\\c\]"])"},
     {"Utf8",
      {"-d", "-t", "itest", "-p", "local7.debug"},
@@ -65,8 +79,14 @@ const LoggerCase kLoggerCases[] = {
      "e \xE2\x9C\x93 ",
      "itest",
      false,
+     true,
      ""},
 };
+
+// logger's first element in RFC 5424: whether it knows the time zone and the
+// clock is synchronised, and how well.
+const std::regex kLoggerTimeQuality(
+    R"(^\[timeQuality tzKnown="1" isSynced="[01]"( syncAccuracy="[0-9]+")?\])");
 
 void PrintTo(const LoggerCase& c, std::ostream* os) { *os << c.name; }
 
@@ -96,7 +116,10 @@ TEST_P(LoggerInteropTest, RowShowsWhatLoggerSent) {
   argv.insert(argv.end(), c.options.begin(), c.options.end());
   argv.push_back(c.message + token);
   const TDateTime before = Now();
-  ASSERT_EQ(RunProgram(argv), 0);
+  ChildProcess logger(argv);
+  ASSERT_TRUE(logger.Started());
+  const int loggerPid = logger.Pid();
+  ASSERT_EQ(logger.Wait(std::chrono::seconds(10)), 0);
   const auto got = rows.WaitFor(token, 1);
   const TDateTime after = Now();
   ASSERT_TRUE(got) << "no row from logger";
@@ -111,16 +134,17 @@ TEST_P(LoggerInteropTest, RowShowsWhatLoggerSent) {
     }
     ASSERT_FALSE(tag.empty()) << text;
   }
-  std::string expectedText = tag + ": " + c.message + token;
-  if (c.withPid) {
-    std::smatch pid;
-    ASSERT_TRUE(std::regex_search(text, pid, std::regex("^" + tag + "\\[([0-9]+)\\]: "))) << text;
-    expectedText = tag + "[" + pid[1].str() + "]: " + c.message + token;
-  }
-  ExpectRow(received, {c.pri, ShortHostName(), expectedText}, before, after);
+  const std::string pid = c.withPid ? "[" + std::to_string(loggerPid) + "]" : "";
+  ExpectRow(received, {c.pri, ShortHostName(), tag + pid + ": " + c.message + token}, before,
+            after);
   const auto& details = received.row.Texts;
-  EXPECT_NE(details[TSyslogRow::StructuredDataText].find(c.structuredData), std::string::npos)
-      << details[TSyslogRow::StructuredDataText];
+  std::string structuredData = details[TSyslogRow::StructuredDataText];
+  if (c.timeQuality) {
+    std::smatch element;
+    ASSERT_TRUE(std::regex_search(structuredData, element, kLoggerTimeQuality)) << structuredData;
+    structuredData = element.suffix();
+  }
+  EXPECT_EQ(structuredData, c.structuredData);
   EXPECT_EQ(details[TSyslogRow::MsgIdText], "");
   EXPECT_EQ(details[TSyslogRow::SenderTimestampText].empty(), c.version == 0);
 }
