@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <QLibraryInfo>
+#include <QObject>
+
+#include "GermanTranslations.h"
 #include "PackedRows.h"
 #include "RowFilter.h"
 #include "SharedRowTexts.h"
@@ -103,6 +107,9 @@ TEST_F(RowFilterTest, LetsThroughTheRowsThatTheSettingsAskFor) {
 }
 
 TEST_F(RowFilterTest, AnInvalidExpressionSaysWhyAndFiltersNothing) {
+  // The reason in the German the window shows, whatever ran before in this process.
+  QObject translations;
+  InstallGermanTranslations(&translations, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   const TRowFilter invalid(Text("disk(", true));
   EXPECT_FALSE(invalid.Error().isEmpty());
   // Why, and at which character, counted from 1.
