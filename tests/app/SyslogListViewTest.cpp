@@ -66,6 +66,17 @@ class SyslogListViewTest : public ::testing::Test {
   TSyslogListView view{&model};
 };
 
+// A cell of `rect` drawn on `device`, with the metrics of that device, as a
+// widget's metrics follow the screen it is on.
+QStyleOptionViewItem CellOption(const QRect& rect, QPaintDevice* device) {
+  QStyleOptionViewItem option;
+  option.rect = rect;
+  option.font = QApplication::font();
+  option.fontMetrics = QFontMetrics(option.font, device);
+  option.state = QStyle::State_Enabled | QStyle::State_Active;
+  return option;
+}
+
 }  // namespace
 
 TEST_F(SyslogListViewTest, ReportStyleReadOnlySingleRowSelection) {
@@ -312,13 +323,7 @@ TEST(SyslogRowDelegateTest, CutsCellsAnewForADeviceOfAnotherDpi) {
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
     QPainter painter(&image);
-    QStyleOptionViewItem option;
-    option.rect = QRect(0, 0, 150, 50);
-    option.font = QApplication::font();
-    // As a widget's metrics follow the screen it is on.
-    option.fontMetrics = QFontMetrics(option.font, &image);
-    option.state = QStyle::State_Enabled | QStyle::State_Active;
-    delegate.paint(&painter, option, model.index(0, 0));
+    delegate.paint(&painter, CellOption(QRect(0, 0, 150, 50), &image), model.index(0, 0));
     return image;
   };
   TSyslogRowDelegate moved;
@@ -340,11 +345,7 @@ TEST(SyslogRowDelegateTest, RemembersAtMost4096CutCells) {
   model.AppendBatch(rows, kRemembered + 1);
   QImage image(160, 20, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
-  QStyleOptionViewItem option;
-  option.rect = QRect(0, 0, 150, 20);
-  option.font = QApplication::font();
-  option.fontMetrics = QFontMetrics(option.font, &image);
-  option.state = QStyle::State_Enabled | QStyle::State_Active;
+  const QStyleOptionViewItem option = CellOption(QRect(0, 0, 150, 20), &image);
   TSyslogRowDelegate delegate;
   const auto paint = [&](int row) { delegate.paint(&painter, option, model.index(row, 0)); };
   for (int row = 0; row < kRemembered; ++row) paint(row);
