@@ -21,7 +21,7 @@ inline void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-constexpr std::size_t kLongestStream = 256 * 1024;
+constexpr std::size_t kLongestStream = 40 * 1024;
 
 std::string Expand(const std::uint8_t* data, std::size_t size) {
   std::string stream;
