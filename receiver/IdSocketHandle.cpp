@@ -118,10 +118,11 @@ bool TIdSocketHandle::TryBindPort(int port) {
 // nothing holding the number notices, and prepares it as ours was. Returns
 // the helper's error number, 0 on success.
 int TIdSocketHandle::BindThroughHelper(const sockaddr_storage& address) {
-  if (family_ != AF_INET || type_ != SOCK_DGRAM) return EACCES;
   const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
   const TBindHelperAnswer answer =
-      AskBindHelper(bindHelperPath_, ipv4.sin_addr, ntohs(ipv4.sin_port), EACCES);
+      family_ == AF_INET && type_ == SOCK_DGRAM
+          ? AskBindHelper(bindHelperPath_, ipv4.sin_addr, ntohs(ipv4.sin_port), EACCES)
+          : AskBindHelper(bindHelperPath_, address, type_, EACCES);
   if (answer.socket < 0) return answer.error;
   const bool replaced = ::dup3(answer.socket, socket_, O_CLOEXEC) == socket_;
   const int error = errno;
