@@ -60,7 +60,11 @@ void TIdSocketHandle::AllocateSocket() {
   CloseSocket();
   const int nonBlocking = type_ == SOCK_STREAM ? SOCK_NONBLOCK : 0;
   socket_ = ::socket(family_, type_ | SOCK_CLOEXEC | nonBlocking, 0);
-  if (socket_ < 0) throw EIdInvalidSocket();
+  if (socket_ < 0) {
+    // Where IPv6 is missing, the system's reason says more than the fixed text.
+    if (family_ == AF_INET6) throw EIdSocketError(errno);
+    throw EIdInvalidSocket();
+  }
   socketOpen_.store(true, std::memory_order_release);
   if (family_ == AF_INET6) SetOption(IPPROTO_IPV6, IPV6_V6ONLY, 1);
   // A listener switched off and on again must not wait for the old
