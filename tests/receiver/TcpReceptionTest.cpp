@@ -58,7 +58,7 @@ TEST_P(TcpReceptionTest, FramesOfBothFramingsArriveWithThePeersAddressAndPort) {
     EXPECT_EQ(entry.senderPort, client->Port());
     EXPECT_EQ(entry.binding->Port(), receiver.Port());
   }
-  EXPECT_GE(receiver.batchEnds.load(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return receiver.batchEnds.load() >= 1; }));
   EXPECT_EQ(Counts().OpenConnections(), 1u);
 }
 
@@ -220,7 +220,7 @@ TEST(TcpConnectionCountTest, OpenConnectionsAreCountedAndTheLimitRefusesTheNextO
   ASSERT_TRUE(WaitUntil([&] { return counts.OpenConnections() == clients.size(); }, 30s));
   TcpClient refused(AF_INET, receiver.Port());
   EXPECT_TRUE(refused.ClosedByPeer());
-  EXPECT_EQ(counts.RefusedConnections(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return counts.RefusedConnections() == 1; }));
   clients.back()->Close();
   clients.pop_back();
   ASSERT_TRUE(WaitUntil([&] { return counts.OpenConnections() == clients.size(); }));
