@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -202,6 +203,39 @@ TEST_P(TcpReceptionTest, FramesAStopCutOffAreCountedAsLost) {
   EXPECT_EQ(receiver.Texts(), std::vector<std::string>{"su: hold"});
   EXPECT_EQ(Counts().DiscardedOnStop(), 2u);
   EXPECT_EQ(Counts().Lost(), 2u);
+}
+
+TEST(TcpFairnessTest, AFloodingConnectionLeavesOtherConnectionsAndUdpTheirTurn) {
+  RecordingReceiver receiver(false, true);
+  std::atomic<std::uint64_t> flooded{0};
+  receiver.server.SetOnSyslog([&](TComponent*, TIdSysLogMessage& message, TIdSocketHandle&) {
+    Received entry;
+    entry.text = message.Msg().Text();
+    if (entry.text == "su: flood") {
+      flooded.fetch_add(1);
+    } else {
+      receiver.log.Add(entry);
+    }
+  });
+  receiver.server.SetActive(true);
+  TcpClient flood(AF_INET, receiver.Port());
+  std::string chunk;
+  for (int i = 0; i < 500; ++i) chunk += Line("su: flood");
+  std::atomic<bool> stop{false};
+  // Sends faster than frames are handled, so the connection never runs dry.
+  auto flooding = std::async(std::launch::async, [&] {
+    while (!stop.load() && flood.Send(chunk)) {
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return flooded.load() > 1000; }, 30s));
+  TcpClient other(AF_INET, receiver.Port());
+  ASSERT_TRUE(other.Send(Line("su: other")));
+  UdpSender().Send(receiver.Port(), "<34>Oct 11 22:14:15 host su: datagram");
+  EXPECT_TRUE(receiver.log.WaitForCount(2, 30s));
+  EXPECT_EQ(flooding.wait_for(0s), std::future_status::timeout) << "the flood ended early";
+  stop = true;
+  receiver.server.SetActive(false);  // also ends a send that waits for the reader
+  flooding.get();
 }
 
 TEST(TcpConnectionCountTest, OpenConnectionsAreCountedAndTheLimitRefusesTheNextOne) {
