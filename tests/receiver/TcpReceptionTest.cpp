@@ -267,6 +267,21 @@ TEST(TcpConnectionCountTest, OpenConnectionsAreCountedAndTheLimitRefusesTheNextO
   EXPECT_EQ(counts.RefusedConnections(), 1u);
 }
 
+TEST(TcpConnectionCountTest, ReceivingTcpLeavesDescriptorsForEveryConnectionBesideTheRest) {
+  rlimit original{};
+  getrlimit(RLIMIT_NOFILE, &original);
+  if (original.rlim_max < 2100) GTEST_SKIP() << "the hard limit allows no more";
+  rlimit common = original;
+  common.rlim_cur = 1024;  // an ordinary user's usual soft limit
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &common), 0);
+  RecordingReceiver receiver(false, true);
+  receiver.server.SetActive(true);
+  rlimit now{};
+  getrlimit(RLIMIT_NOFILE, &now);
+  EXPECT_GE(now.rlim_cur, TIdSyslogServer::kMaxTcpConnections + 1024);
+  setrlimit(RLIMIT_NOFILE, &original);
+}
+
 TEST(TcpFailureTest, ATcpPortInUseLeavesUdpWorkingAndSaysWhy) {
   RecordingReceiver receiver(false, true);
   HeldPort held(AF_INET, SOCK_STREAM, receiver.Port());
