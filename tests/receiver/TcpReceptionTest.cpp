@@ -205,6 +205,16 @@ TEST_P(TcpReceptionTest, FramesAStopCutOffAreCountedAsLost) {
   EXPECT_EQ(Counts().Lost(), 2u);
 }
 
+TEST_P(TcpReceptionTest, AnUnfinishedFrameAtSwitchingOffIsCountedAsLost) {
+  auto client = Connect();
+  ASSERT_TRUE(client->Send(Line("su: whole") + "<34>Oct 11 22:14:15 host su: half"));
+  ASSERT_TRUE(receiver.log.WaitForCount(1));
+  receiver.server.SetActive(false);
+  EXPECT_EQ(receiver.Texts(), std::vector<std::string>{"su: whole"});
+  EXPECT_EQ(Counts().DiscardedOnStop(), 1u);
+  EXPECT_EQ(Counts().Lost(), 1u);
+}
+
 TEST(TcpFairnessTest, AFloodingConnectionLeavesOtherConnectionsAndUdpTheirTurn) {
   RecordingReceiver receiver(false, true);
   std::atomic<std::uint64_t> flooded{0};
