@@ -37,6 +37,11 @@ class TSyslogFrameSplitter {
   void Finish(Sink&& frame);
 
   bool FramingError() const { return state_ == TState::kError; }
+  // Bytes of a frame arrived that Finish would still deliver.
+  bool HoldsUnfinishedFrame() const {
+    return state_ == TState::kCount ||
+           ((state_ == TState::kCountedBody || state_ == TState::kPlainBody) && !held_.empty());
+  }
   // Frames longer than kMaxFrameBytes since construction or the last Reset.
   std::uint64_t ShortenedFrames() const { return shortenedFrames_; }
   // Bytes of storage held now (capacity), <= kMaxHeldBytes.
