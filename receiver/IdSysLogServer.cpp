@@ -51,3 +51,5 @@ void TIdSyslogServer::RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage,
                                        TIdSocketHandle& ABinding) {
   if (onSyslog_ && ASysLogMessage != nullptr) onSyslog_(this, *ASysLogMessage, ABinding);
 }
+
+TLossCounts TIdSyslogServer::UdpLosses() const { return SumLosses(Bindings()); }

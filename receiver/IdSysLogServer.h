@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "IdSysLogMessage.h"
 #include "IdUDPServer.h"
+#include "LossCounts.h"
+#include "StreamCounts.h"
 
 // Raised once for every datagram that was read into a message. The handler
 // owns none of the objects; the message lives while the handler runs.
@@ -19,9 +23,16 @@ using TSyslogBatchEndEvent = std::function<void(TComponent* Sender)>;
 // datagram into a TIdSysLogMessage and raises OnSyslog with it. A datagram
 // whose handling fails anywhere is dropped without a word. Threads as for
 // TIdUDPServer: OnSyslog runs on the listener thread with ThreadedEvent True.
+//
+// Beside its bindings it can also receive over IPv6 (UDP on "::" at the first
+// binding's port) and over TCP (on "0.0.0.0", and with IPv6 on "::", at that
+// port). Neither ever fails an activation: what kept one from being received
+// is kept as IPv6Failure or TcpFailure. Every TCP frame is delivered as a
+// datagram would be, with a binding whose sender is the connection's peer.
 class TIdSyslogServer : public TIdUDPServer {
  public:
   static constexpr int kSyslogPort = 514;
+  static constexpr std::size_t kMaxTcpConnections = 1000;
 
   explicit TIdSyslogServer(TComponent* owner);
   // Switches off before anything of the receiver goes.
@@ -33,6 +44,26 @@ class TIdSyslogServer : public TIdUDPServer {
   // A failure of the handler counts as one HandlingFailed of the binding.
   const TSyslogBatchEndEvent& OnSyslogBatchEnd() const { return onSyslogBatchEnd_; }
   void SetOnSyslogBatchEnd(TSyslogBatchEndEvent handler) { onSyslogBatchEnd_ = std::move(handler); }
+
+  // Main thread, changed while inactive; both off by default, so that the
+  // receiver alone listens on its bindings only.
+  bool ReceiveIPv6() const { return receiveIPv6_; }
+  void SetReceiveIPv6(bool value) { receiveIPv6_ = value; }
+  bool ReceiveTcp() const { return receiveTcp_; }
+  void SetReceiveTcp(bool value) { receiveTcp_ = value; }
+  // Why IPv6 or TCP is not received in this activation: the failure's
+  // message; empty when it is received or was not asked for. Main thread.
+  const std::string& IPv6Failure() const { return ipv6Failure_; }
+  const std::string& TcpFailure() const { return tcpFailure_; }
+  // TCP counts since the receiver was made. Any thread.
+  const TStreamCounts& TcpCounts() const { return tcpCounts_; }
+  // The losses of every UDP socket, the bindings' and the IPv6 one, summed.
+  // Any thread.
+  TLossCounts UdpLosses() const;
+  // Asked by the listener thread before it reads TCP connections: while it
+  // returns true they are not read, and TCP's flow control holds the senders
+  // back. It must answer at once. Set while inactive.
+  void SetHandOffFull(std::function<bool()> full) { handOffFull_ = std::move(full); }
 
  protected:
   const char* ClassName() const override { return "TIdSyslogServer"; }
@@ -57,4 +88,10 @@ class TIdSyslogServer : public TIdUDPServer {
   // starts: reset and read again rather than made anew, so that a datagram
   // allocates nothing. Handlers see this one object for every message.
   std::unique_ptr<TIdSysLogMessage> message_;
+  bool receiveIPv6_ = false;
+  bool receiveTcp_ = false;
+  std::string ipv6Failure_;
+  std::string tcpFailure_;
+  TStreamCounts tcpCounts_;
+  std::function<bool()> handOffFull_;
 };
