@@ -34,16 +34,22 @@ void TIdUDPServer::StartReceiving() {
   OpenBindings();
   receivingBinding_.store(&bindings_.Items(0), std::memory_order_release);
   try {
-    auto listener = std::make_unique<TIdUDPListenerThread>(*this, BufferSize());
-    listener->Start();
-    listener_ = std::move(listener);
+    OpenFurtherSockets();
+    StartListener();
   } catch (...) {
     // No thread to receive: the server stays inactive and holds no socket.
     receivingBinding_.store(nullptr, std::memory_order_release);
     CloseBindings();
+    CloseFurtherSockets();
     throw;
   }
   BroadcastEnabledChanged();
+}
+
+void TIdUDPServer::StartListener() {
+  auto listener = std::make_unique<TIdUDPListenerThread>(*this, BufferSize(), FurtherSources());
+  listener->Start();
+  listener_ = std::move(listener);
 }
 
 void TIdUDPServer::OpenBindings() {
@@ -67,9 +73,11 @@ void TIdUDPServer::CloseBindings() noexcept {
 void TIdUDPServer::StopReceiving() {
   if (ReceivingBinding() == nullptr) return;
   listener_->RequestStop();
-  // Shutting down wakes the listener's wait at once; the sockets are closed
-  // only after it has ended, so it never polls a number reused meanwhile.
+  // The stop request wakes the listener's wait at once; the sockets are
+  // shut down, but closed only after it has ended, so it never reads a
+  // number reused meanwhile.
   for (std::size_t i = 0; i < bindings_.Count(); ++i) bindings_.Items(i).ShutDownSocket();
+  ShutDownFurtherSockets();
   if (MainThreadQueue::IsMainThread()) {
     // A listener may be waiting for the main thread to handle its datagram.
     MainThreadQueue::Instance().ServeUntil([this] { return listener_->Ended(); });
@@ -77,6 +85,7 @@ void TIdUDPServer::StopReceiving() {
   listener_->WaitFor();
   listener_.reset();
   CloseBindings();
+  CloseFurtherSockets();
   receivingBinding_.store(nullptr, std::memory_order_release);
 }
 
