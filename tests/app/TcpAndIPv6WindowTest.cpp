@@ -12,13 +12,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
+#include "PendingRows.h"
 #include "StatusBar.h"
 #include "StreamTestSupport.h"
 #include "TSpinEdit.h"
@@ -139,6 +144,71 @@ TEST_F(TcpAndIPv6WindowTest, TheTcpBoxOffAndApplyClosesTheListenerAndOnAgainOpen
   EXPECT_EQ(Cell(2, kMessageColumn), QStringLiteral("su: after"));
   EXPECT_TRUE(ToolTipHasLine(QStringLiteral("Offene TCP-Verbindungen: 1")))
       << ToolTip().toStdString();
+}
+
+// While the list takes nothing (drains held, as during a save), the hand-off
+// fills up to its bound and the window stops reading TCP: the sender is held
+// back by flow control instead of the queue growing without bound, and once
+// the list takes again every message arrives, none lost.
+TEST_F(TcpAndIPv6WindowTest, WhileTheListIsBehindTcpSendersAreHeldBackAndLoseNothing) {
+  OpenOnFreeDualPort();
+  window->Messages->SetMaxMsg(UINT32_MAX);
+  window->Messages->HoldDrains(true);
+  // Far more than the hand-off's bound and the kernel's socket buffers hold.
+  constexpr std::size_t kPerChunk = 1000;
+  constexpr std::size_t kMessages = (4 * TPendingRows::FullRows / kPerChunk + 1) * kPerChunk;
+  std::vector<std::string> chunks;
+  for (std::size_t first = 0; first < kMessages; first += kPerChunk) {
+    std::string chunk;
+    for (std::size_t i = first; i < first + kPerChunk; ++i) {
+      chunk +=
+          "<13>Oct 11 22:14:15 host su: message " + std::to_string(i) + std::string(60, '.') + "\n";
+    }
+    chunks.push_back(std::move(chunk));
+  }
+  TcpClient client(AF_INET, port);
+  std::atomic<std::size_t> chunksSent{0};
+  std::atomic<bool> failed{false};
+  std::thread sender([&] {
+    for (const std::string& chunk : chunks) {
+      if (!client.Send(chunk)) {
+        failed = true;
+        return;
+      }
+      ++chunksSent;
+    }
+  });
+  // Held back: no progress for a second while the hand-off is full.
+  std::size_t seen = 0;
+  auto quietSince = std::chrono::steady_clock::now();
+  WaitFor(
+      [&] {
+        const std::size_t now = chunksSent.load();
+        if (now != seen || !window->Messages->HandOffFull()) {
+          quietSince = std::chrono::steady_clock::now();
+        }
+        seen = now;
+        return std::chrono::steady_clock::now() - quietSince >= std::chrono::seconds(1) ||
+               now == chunks.size();
+      },
+      60000);
+  EXPECT_TRUE(window->Messages->HandOffFull());
+  EXPECT_LT(chunksSent.load(), chunks.size()) << "the sender was not held back";
+
+  window->Messages->HoldDrains(false);
+  const bool arrived =
+      WaitFor([&] { return window->Messages->MsgCount() >= kMessages || failed; }, 120000);
+  // A sender still held back is let go by closing its connection.
+  if (!arrived) window->IdSyslogServer->SetActive(false);
+  sender.join();
+  ASSERT_TRUE(arrived) << window->Messages->MsgCount();
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(window->Messages->MsgCount(), kMessages);
+  EXPECT_EQ(RowCount(), static_cast<int>(kMessages));
+  EXPECT_TRUE(Cell(RowCount() - 1, kMessageColumn)
+                  .startsWith(QStringLiteral("su: message %1.").arg(kMessages - 1)));
+  EXPECT_EQ(Server().TcpCounts().Lost(), 0u);
+  EXPECT_FALSE(window->Messages->HandOffFull());
 }
 
 struct TakenCase {
