@@ -37,6 +37,11 @@ class TSyslogFrameSplitter {
   void Finish(Sink&& frame);
 
   bool FramingError() const { return state_ == TState::kError; }
+  // Bytes of a frame arrived that Finish would still deliver.
+  bool HoldsUnfinishedFrame() const {
+    return state_ == TState::kCount ||
+           ((state_ == TState::kCountedBody || state_ == TState::kPlainBody) && !held_.empty());
+  }
   // Frames longer than kMaxFrameBytes since construction or the last Reset.
   std::uint64_t ShortenedFrames() const { return shortenedFrames_; }
   // Bytes of storage held now (capacity), <= kMaxHeldBytes.
@@ -128,7 +133,7 @@ void TSyslogFrameSplitter::Finish(Sink&& frame) {
   if (state == TState::kError) return;
   state_ = TState::kFrameStart;
   if (state == TState::kCount) {
-    frame(static_cast<const char*>(digits_.data()), digitCount_);
+    frame(digits_.data(), digitCount_);
   } else if (state == TState::kCountedBody || state == TState::kPlainBody) {
     if (pendingCr_) ++shortenedFrames_;
     pendingCr_ = false;
@@ -234,6 +239,6 @@ void TSyslogFrameSplitter::EndPendingCr(TRead& read, Sink& frame) {
 
 template <typename Sink>
 void TSyslogFrameSplitter::DeliverHeld(Sink& frame) {
-  frame(static_cast<const char*>(held_.data()), held_.size());
+  frame(held_.data(), held_.size());
   held_.clear();
 }

@@ -29,6 +29,7 @@ class TTcpConnection {
   const sockaddr& Peer() const { return reinterpret_cast<const sockaddr&>(peer_); }
   TIdSocketHandle& Listener() const { return *listener_; }
   TSyslogFrameSplitter& Splitter() { return splitter_; }
+  const TSyslogFrameSplitter& Splitter() const { return splitter_; }
   // The frames shortened since the last call.
   std::uint64_t TakeShortenedFrames();
 

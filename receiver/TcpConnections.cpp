@@ -32,8 +32,8 @@ void TTcpConnections::AcceptFrom(TIdSocketHandle& listener) {
       return;  // none waits, or the listener is shut down
     }
     if (open_ >= limit_) {
-      ::close(socket);
       counts_.AddRefusedConnection();
+      ::close(socket);
       continue;
     }
     Adopt(socket, peer, listener);
@@ -91,7 +91,14 @@ void TTcpConnections::Close(std::size_t slot) noexcept {
 }
 
 void TTcpConnections::CloseAll() noexcept {
-  for (std::size_t slot = 0; slot < slots_.size(); ++slot) Close(slot);
+  for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+    // The sender's unfinished frame arrived, but switching off keeps it from a row.
+    const TTcpConnection& connection = *slots_[slot];
+    if (connection.IsOpen() && connection.Splitter().HoldsUnfinishedFrame()) {
+      counts_.AddDiscardedOnStop(1);
+    }
+    Close(slot);
+  }
   if (spare_ >= 0) ::close(spare_);
   spare_ = -1;
 }
