@@ -2,8 +2,10 @@
 
 #include "IdSysLogMessage.h"
 
-ReceivedRows::ReceivedRows() {
+ReceivedRows::ReceivedRows(Reception reception) {
   server_.SetThreadedEvent(true);
+  server_.SetReceiveTcp(reception.tcp);
+  server_.SetReceiveIPv6(reception.ipv6);
   TIdSocketHandle& local = server_.Bindings().Add();
   local.SetIP("127.0.0.1");
   local.SetPort(0);
@@ -19,6 +21,11 @@ ReceivedRows::ReceivedRows() {
 ReceivedRows::~ReceivedRows() { server_.SetActive(false); }
 
 int ReceivedRows::Port() const { return server_.Bindings().Items(0).Port(); }
+
+std::size_t ReceivedRows::Count() const {
+  std::lock_guard lock(mutex_);
+  return rows_.size();
+}
 
 std::optional<std::vector<ReceivedRow>> ReceivedRows::WaitFor(const std::string& token,
                                                               std::size_t count,
