@@ -1,11 +1,13 @@
-/* Binds UDP port 514 for the syslog window and hands the socket over.
+/* Binds UDP or TCP port 514, IPv4 or IPv6, for the syslog window and hands
+ * the socket over.
  *
  * The only file of the package that holds cap_net_bind_service, so it does
  * as little as it can: no environment, no file, no library beyond libc, one
  * request, one socket, exit. The capability is permitted only; it is
  * effective for the bind alone, and every capability is gone before any
- * answer. The socket handed over cannot send. See BindHelperProtocol.h for
- * the exchange. */
+ * answer. The socket handed over cannot send from the port of its own
+ * accord: a UDP one has its sending side shut down, a TCP one listens. See
+ * BindHelperProtocol.h for the exchange. */
 #define _GNU_SOURCE
 #include <arpa/inet.h>
 #include <errno.h>
@@ -96,27 +98,110 @@ static long ParsePort(const char* text, size_t length) {
   return port <= 65535 ? port : -1;
 }
 
-/* "bind A.B.C.D PORT" exactly; 0 on success. */
-static int ParseRequest(const char* request, size_t length, struct in_addr* address, long* port) {
-  static const char verb[] = kBindHelperVerb " ";
-  const size_t verbLength = sizeof verb - 1;
-  if (length <= verbLength || memcmp(request, verb, verbLength) != 0) return -1;
-  const char* text = request + verbLength;
+/* What a request asks for. */
+typedef struct {
+  int family; /* AF_INET or AF_INET6 */
+  int type;   /* SOCK_DGRAM or SOCK_STREAM */
+  long port;
+  struct in_addr v4;
+  struct in6_addr v6;
+} BindRequest;
+
+typedef struct {
+  const char* text;
+  size_t length;
+} Word;
+
+enum { kMostWords = 4 };
+
+/* Splits at single spaces; -1 when a word would be empty (a leading,
+ * trailing or doubled space) or there are too many. */
+static int SplitWords(const char* request, size_t length, Word words[kMostWords]) {
+  const char* start = request;
   const char* end = request + length;
-  const char* space = memchr(text, ' ', (size_t)(end - text));
-  if (space == NULL || space - text > INET_ADDRSTRLEN - 1) return -1;
-  char dotted[INET_ADDRSTRLEN] = {0};
-  memcpy(dotted, text, (size_t)(space - text));
-  if (strlen(dotted) != (size_t)(space - text)) return -1; /* a NUL inside */
-  if (inet_pton(AF_INET, dotted, address) != 1) return -1;
-  *port = ParsePort(space + 1, (size_t)(end - space - 1));
-  return *port < 0 ? -1 : 0;
+  for (int count = 0; count < kMostWords; ++count) {
+    const char* space = memchr(start, ' ', (size_t)(end - start));
+    const char* stop = space != NULL ? space : end;
+    if (stop == start) return -1;
+    words[count].text = start;
+    words[count].length = (size_t)(stop - start);
+    if (space == NULL) return count + 1;
+    start = space + 1;
+  }
+  return -1;
 }
 
-/* The any-address, the loopback network, or an address of an interface. */
-static int AddressIsLocal(struct in_addr address, int* error) {
-  const uint32_t host = ntohl(address.s_addr);
-  if (host == INADDR_ANY || (host >> 24) == 127) return 1;
+static int WordIs(Word word, const char* text) {
+  return word.length == strlen(text) && memcmp(word.text, text, word.length) == 0;
+}
+
+/* An IPv4 address, or with `allowIPv6` an IPv6 one, spelt exactly as
+ * inet_ntop spells it, so that each address has one text only. IPv4-mapped
+ * and IPv4-compatible IPv6 addresses are IPv4 addresses in disguise, and a
+ * scope id ("%eth0") is no part of an address: all refused. 0 on success. */
+static int ParseAddress(Word word, int allowIPv6, BindRequest* wanted) {
+  char text[INET6_ADDRSTRLEN] = {0};
+  char canonical[INET6_ADDRSTRLEN] = {0};
+  if (word.length >= sizeof text) return -1;
+  memcpy(text, word.text, word.length);
+  if (strlen(text) != word.length) return -1; /* a NUL inside */
+  const void* address = NULL;
+  if (inet_pton(AF_INET, text, &wanted->v4) == 1) {
+    wanted->family = AF_INET;
+    address = &wanted->v4;
+  } else if (allowIPv6 && inet_pton(AF_INET6, text, &wanted->v6) == 1) {
+    if (IN6_IS_ADDR_V4MAPPED(&wanted->v6) || IN6_IS_ADDR_V4COMPAT(&wanted->v6)) return -1;
+    wanted->family = AF_INET6;
+    address = &wanted->v6;
+  } else {
+    return -1;
+  }
+  if (inet_ntop(wanted->family, address, canonical, sizeof canonical) == NULL) return -1;
+  return strcmp(text, canonical) == 0 ? 0 : -1;
+}
+
+/* "bind udp|tcp ADDRESS PORT", or the older "bind A.B.C.D PORT" for UDP over
+ * IPv4, exactly; 0 on success. */
+static int ParseRequest(const char* request, size_t length, BindRequest* wanted) {
+  Word words[kMostWords];
+  const int count = SplitWords(request, length, words);
+  if (count < 3 || !WordIs(words[0], kBindHelperVerb)) return -1;
+  wanted->type = SOCK_DGRAM;
+  if (count == 4) {
+    if (WordIs(words[1], kBindHelperTcp)) {
+      wanted->type = SOCK_STREAM;
+    } else if (!WordIs(words[1], kBindHelperUdp)) {
+      return -1;
+    }
+  }
+  if (ParseAddress(words[count - 2], count == 4, wanted) != 0) return -1;
+  wanted->port = ParsePort(words[count - 1].text, words[count - 1].length);
+  return wanted->port < 0 ? -1 : 0;
+}
+
+/* Whether an address of an interface is the one wanted. A link-local IPv6
+ * address is listed with its interface's scope id, which a request cannot
+ * name and without which it cannot be bound: it never matches. */
+static int IsInterfaceAddress(const struct sockaddr* item, const BindRequest* wanted) {
+  if (item == NULL || item->sa_family != wanted->family) return 0;
+  if (wanted->family == AF_INET) {
+    struct sockaddr_in local;
+    memcpy(&local, item, sizeof local);
+    return local.sin_addr.s_addr == wanted->v4.s_addr;
+  }
+  struct sockaddr_in6 local;
+  memcpy(&local, item, sizeof local);
+  return local.sin6_scope_id == 0 && IN6_ARE_ADDR_EQUAL(&local.sin6_addr, &wanted->v6);
+}
+
+/* The any-address, loopback, or an address of an interface. */
+static int AddressIsLocal(const BindRequest* wanted, int* error) {
+  if (wanted->family == AF_INET) {
+    const uint32_t host = ntohl(wanted->v4.s_addr);
+    if (host == INADDR_ANY || (host >> 24) == 127) return 1;
+  } else if (IN6_IS_ADDR_UNSPECIFIED(&wanted->v6) || IN6_IS_ADDR_LOOPBACK(&wanted->v6)) {
+    return 1;
+  }
   struct ifaddrs* interfaces = NULL;
   if (getifaddrs(&interfaces) != 0) {
     *error = errno;
@@ -124,10 +209,7 @@ static int AddressIsLocal(struct in_addr address, int* error) {
   }
   int found = 0;
   for (const struct ifaddrs* item = interfaces; item != NULL && !found; item = item->ifa_next) {
-    if (item->ifa_addr == NULL || item->ifa_addr->sa_family != AF_INET) continue;
-    struct sockaddr_in local;
-    memcpy(&local, item->ifa_addr, sizeof local);
-    found = local.sin_addr.s_addr == address.s_addr;
+    found = IsInterfaceAddress(item->ifa_addr, wanted);
   }
   freeifaddrs(interfaces);
   if (!found) *error = EADDRNOTAVAIL; /* what bind itself says */
@@ -185,29 +267,71 @@ static int DropAllCapabilities(void) {
   return 0;
 }
 
-/* The program sets no option that must come before bind; every other option
- * it sets itself once it holds the socket. */
-static int BindSocket(struct in_addr address, int* error) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+static int SetOption(int fd, int level, int name) {
+  const int on = 1;
+  return setsockopt(fd, level, name, &on, sizeof on);
+}
+
+/* The options that must come before bind: IPv6 alone on an IPv6 socket, so
+ * that IPv4 keeps its own; and for TCP what every server sets, so that the
+ * port can be bound again while old connections linger. The program sets
+ * every other option itself once it holds the socket. */
+static int PrepareSocket(int fd, const BindRequest* wanted) {
+  if (wanted->family == AF_INET6 && SetOption(fd, IPPROTO_IPV6, IPV6_V6ONLY) != 0) return -1;
+  if (wanted->type == SOCK_STREAM && SetOption(fd, SOL_SOCKET, SO_REUSEADDR) != 0) return -1;
+  return 0;
+}
+
+/* Binds with the capability effective for the bind alone; every capability
+ * is gone when this returns 0. */
+static int BindWithCapability(int fd, const BindRequest* wanted, int* error) {
+  struct sockaddr_in v4 = {.sin_family = AF_INET, .sin_port = htons(kBindHelperPort)};
+  struct sockaddr_in6 v6 = {.sin6_family = AF_INET6, .sin6_port = htons(kBindHelperPort)};
+  v4.sin_addr = wanted->v4;
+  v6.sin6_addr = wanted->v6;
+  const int isV4 = wanted->family == AF_INET;
+  RaiseBindCapability();
+  const int bound = isV4 ? bind(fd, (const struct sockaddr*)&v4, sizeof v4)
+                         : bind(fd, (const struct sockaddr*)&v6, sizeof v6);
+  const int bindError = errno;
+  if (DropAllCapabilities() != 0 || bound != 0) {
+    *error = bound != 0 ? bindError : EPERM;
+    return -1;
+  }
+  return 0;
+}
+
+/* The socket handed over cannot send from the port of its own accord. A UDP
+ * one has its sending side shut down, even after a connect; on a socket
+ * without a peer this reports ENOTCONN, yet it takes effect all the same. A
+ * bound TCP socket could connect out from the port, which other hosts may
+ * trust as a privileged one, and shutting it down would not stop that; a
+ * listening one never connects, not even after it stops listening. */
+static int LimitToReceiving(int fd, const BindRequest* wanted, int* error) {
+  if (wanted->type == SOCK_DGRAM) {
+    shutdown(fd, SHUT_WR);
+    return 0;
+  }
+  if (listen(fd, SOMAXCONN) == 0) return 0;
+  *error = errno;
+  return -1;
+}
+
+static int BindSocket(const BindRequest* wanted, int* error) {
+  const int protocol = wanted->type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP;
+  const int fd = socket(wanted->family, wanted->type | SOCK_CLOEXEC, protocol);
   if (fd < 0) {
     *error = errno;
     return -1;
   }
-  struct sockaddr_in local = {.sin_family = AF_INET, .sin_port = htons(kBindHelperPort)};
-  local.sin_addr = address;
-  RaiseBindCapability();
-  const int bound = bind(fd, (const struct sockaddr*)&local, sizeof local);
-  const int bindError = errno;
-  if (DropAllCapabilities() != 0 || bound != 0) {
-    *error = bound != 0 ? bindError : EPERM;
-    close(fd);
-    return -1;
+  if (PrepareSocket(fd, wanted) != 0) {
+    *error = errno;
+  } else if (BindWithCapability(fd, wanted, error) == 0 &&
+             LimitToReceiving(fd, wanted, error) == 0) {
+    return fd;
   }
-  /* The port is for receiving: nothing can be sent from it, even after a
-   * connect. On a socket without a peer this reports ENOTCONN, yet it takes
-   * effect all the same. */
-  shutdown(fd, SHUT_WR);
-  return fd;
+  close(fd);
+  return -1;
 }
 
 /* The error number, with the socket attached when it is 0. */
@@ -251,15 +375,13 @@ int main(int argc, char** argv) {
   const ssize_t length = ReceiveRequest(request, sizeof request);
   if (length < 0) return EX_IOERR;
   if (argc > 1) return Refuse(EINVAL, EX_USAGE);
-  struct in_addr address;
-  long port = 0;
-  if (ParseRequest(request, (size_t)length, &address, &port) != 0) {
-    return Refuse(EINVAL, EX_USAGE);
-  }
-  if (port != kBindHelperPort) return Refuse(EACCES, EX_NOPERM);
+  BindRequest wanted;
+  memset(&wanted, 0, sizeof wanted);
+  if (ParseRequest(request, (size_t)length, &wanted) != 0) return Refuse(EINVAL, EX_USAGE);
+  if (wanted.port != kBindHelperPort) return Refuse(EACCES, EX_NOPERM);
   int error = 0;
-  if (!AddressIsLocal(address, &error)) return Refuse(error, EX_NOPERM);
-  const int fd = BindSocket(address, &error);
+  if (!AddressIsLocal(&wanted, &error)) return Refuse(error, EX_NOPERM);
+  const int fd = BindSocket(&wanted, &error);
   if (fd < 0) return Refuse(error, EX_OSERR);
   return Reply(0, fd) == 0 ? EX_OK : EX_IOERR;
 }

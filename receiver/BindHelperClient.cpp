@@ -45,21 +45,38 @@ class TDescriptor {
   int fd_;
 };
 
-int SocketOption(int fd, int name) {
+int SocketOption(int fd, int level, int name) {
   int value = -1;
   socklen_t length = sizeof value;
-  if (getsockopt(fd, SOL_SOCKET, name, &value, &length) != 0) return -1;
+  if (getsockopt(fd, level, name, &value, &length) != 0) return -1;
   return value;
 }
 
-bool IsUdpSocketOnPort(int fd, int port) {
-  if (SocketOption(fd, SO_DOMAIN) != AF_INET || SocketOption(fd, SO_TYPE) != SOCK_DGRAM) {
+// The port of an IPv4 or IPv6 address, -1 for any other family.
+int PortOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  }
+  if (address.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  }
+  return -1;
+}
+
+// What the helper was asked for: that family, type and port, plain UDP or
+// TCP, and an IPv6 socket for IPv6 alone.
+bool IsSocketAskedFor(int fd, int family, int type, int port) {
+  const int protocol = type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP;
+  if (SocketOption(fd, SOL_SOCKET, SO_DOMAIN) != family ||
+      SocketOption(fd, SOL_SOCKET, SO_TYPE) != type ||
+      SocketOption(fd, SOL_SOCKET, SO_PROTOCOL) != protocol) {
     return false;
   }
-  sockaddr_in local{};
+  if (family == AF_INET6 && SocketOption(fd, IPPROTO_IPV6, IPV6_V6ONLY) != 1) return false;
+  sockaddr_storage local{};
   socklen_t length = sizeof local;
   if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return false;
-  return ntohs(local.sin_port) == port;
+  return local.ss_family == family && PortOf(local) == port;
 }
 
 // Starts the helper with `channel` as its standard input, no arguments and
@@ -89,11 +106,25 @@ pid_t SpawnHelper(const std::string& path, int channel) {
   return pid;
 }
 
-bool SendRequest(int channel, const in_addr& address, int port) {
-  char dotted[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address, dotted, sizeof dotted);
-  const std::string request =
-      std::string(kBindHelperVerb) + ' ' + dotted + ' ' + std::to_string(port);
+// "bind udp|tcp ADDRESS PORT" with the address as inet_ntop writes it; empty
+// for what the helper cannot be asked for (a scope id cannot be written).
+std::string RequestText(const sockaddr_storage& address, int type) {
+  const char* transport = type == SOCK_DGRAM    ? kBindHelperUdp
+                          : type == SOCK_STREAM ? kBindHelperTcp
+                                                : nullptr;
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+  } else if (address.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    if (v6.sin6_scope_id == 0) inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+  }
+  if (transport == nullptr || text[0] == '\0') return {};
+  return std::string(kBindHelperVerb) + ' ' + transport + ' ' + text + ' ' +
+         std::to_string(PortOf(address));
+}
+
+bool SendRequest(int channel, const std::string& request) {
   return ::send(channel, request.data(), request.size(), MSG_NOSIGNAL) ==
          static_cast<ssize_t>(request.size());
 }
@@ -172,8 +203,10 @@ std::string BindHelperGroupToJoin(const std::string& path) {
   return GroupName(status.st_gid);
 }
 
-TBindHelperAnswer AskBindHelper(const std::string& path, const in_addr& address, int port,
+TBindHelperAnswer AskBindHelper(const std::string& path, const sockaddr_storage& address, int type,
                                 int fallbackError) {
+  const std::string request = RequestText(address, type);
+  if (request.empty()) return {-1, fallbackError};
   int ends[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
     return {-1, fallbackError};
@@ -187,10 +220,23 @@ TBindHelperAnswer AskBindHelper(const std::string& path, const in_addr& address,
   std::int32_t error = 0;
   TDescriptor socket;
   const bool answered =
-      SendRequest(ours.Get(), address, port) && ReceiveAnswer(ours.Get(), error, socket);
+      SendRequest(ours.Get(), request) && ReceiveAnswer(ours.Get(), error, socket);
   AwaitEnd(pid, !answered);
   if (!answered) return {-1, fallbackError};
   if (error != 0) return {-1, error};
-  if (!IsUdpSocketOnPort(socket.Get(), port)) return {-1, fallbackError};
+  if (!IsSocketAskedFor(socket.Get(), address.ss_family, type, PortOf(address))) {
+    return {-1, fallbackError};
+  }
   return {socket.Release(), 0};
+}
+
+TBindHelperAnswer AskBindHelper(const std::string& path, const in_addr& address, int port,
+                                int fallbackError) {
+  if (port < 0 || port > 65535) return {-1, fallbackError};
+  sockaddr_storage storage{};
+  auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
+  v4.sin_family = AF_INET;
+  v4.sin_addr = address;
+  v4.sin_port = htons(static_cast<std::uint16_t>(port));
+  return AskBindHelper(path, storage, SOCK_DGRAM, fallbackError);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <string>
 
@@ -11,8 +12,8 @@ struct TBindHelperAnswer {
   int error = 0;
 };
 
-// The helper that the package installs, with the capability to bind UDP port
-// 514 only; empty-path and build-tree runs find no helper there.
+// The helper that the package installs, with the capability to bind UDP and
+// TCP port 514 only; empty-path and build-tree runs find no helper there.
 const char* InstalledBindHelperPath();
 
 // True when `path` names a file this process may execute.
@@ -23,11 +24,19 @@ bool BindHelperPresent(const std::string& path);
 // otherwise. Joining that group is what lets this user bind port 514.
 std::string BindHelperGroupToJoin(const std::string& path);
 
-// Starts the helper at `path`, asks it for a UDP socket bound to `port` on
-// `address` and waits for its answer and its end, at most a few seconds. The
-// socket comes back close-on-exec and is checked to be an IPv4 datagram
-// socket on that port. A helper that fails, hangs or answers nonsense counts
-// as `fallbackError`, the error the caller's own bind met. Thread-safe; may
-// run in a process with other threads.
+// Starts the helper at `path`, asks it for a socket of `type` (SOCK_DGRAM or
+// SOCK_STREAM) bound to `address` (AF_INET or AF_INET6, port inside) and
+// waits for its answer and its end, at most a few seconds. The socket comes
+// back close-on-exec and is checked to be of that family, type and port, an
+// IPv6 one for IPv6 alone (IPV6_V6ONLY). A stream socket comes back bound and
+// already listening, so that it can never connect out from the port; the
+// caller's own listen then only sets its backlog. A helper that fails, hangs
+// or answers nonsense, and an address or type the helper cannot be asked for,
+// count as `fallbackError`, the error the caller's own bind met. Thread-safe;
+// may run in a process with other threads.
+TBindHelperAnswer AskBindHelper(const std::string& path, const sockaddr_storage& address, int type,
+                                int fallbackError);
+
+// The same for a UDP socket bound to `port` on the IPv4 `address`.
 TBindHelperAnswer AskBindHelper(const std::string& path, const in_addr& address, int port,
                                 int fallbackError);

@@ -31,7 +31,10 @@ class TDatagramBatch {
   // Of the datagram `index` (< the last Receive's count):
   // false for the empty entry that a shut-down socket yields.
   bool HasSender(std::size_t index) const;
-  const sockaddr_in& Sender(std::size_t index) const { return senders_[index]; }
+  // An IPv4 or IPv6 address, as the socket's family gives.
+  const sockaddr& Sender(std::size_t index) const {
+    return reinterpret_cast<const sockaddr&>(senders_[index]);
+  }
   // Longer than the slot, so its bytes are incomplete.
   bool Truncated(std::size_t index) const;
   // The slot as a stream: size = the datagram's length, position 0.
@@ -42,6 +45,6 @@ class TDatagramBatch {
   std::array<TMemoryStream, kSlots> slots_;
   std::array<mmsghdr, kSlots> headers_{};
   std::array<iovec, kSlots> parts_{};
-  std::array<sockaddr_in, kSlots> senders_{};
+  std::array<sockaddr_in6, kSlots> senders_{};  // holds a sockaddr_in too
   bool failed_ = false;
 };

@@ -8,22 +8,43 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
+#include "AddressText.h"
 #include "BindHelperClient.h"
 #include "IdExceptions.h"
 #include "SocketReceiveBuffer.h"
 
 namespace {
 
-sockaddr* AsSockaddr(sockaddr_in& address) { return reinterpret_cast<sockaddr*>(&address); }
+sockaddr* AsSockaddr(sockaddr_storage& address) { return reinterpret_cast<sockaddr*>(&address); }
 
 // Ports below this need a privilege to bind.
 constexpr int kFirstUnprivilegedPort = 1024;
 
-std::string DottedDecimal(const in_addr& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address, text, sizeof text);
-  return text;
+socklen_t AddressLength(int family) {
+  return family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+// The local address to bind: `ip` (empty: all addresses) and `port` of
+// `family`. Raises EIdSocketError (EINVAL) for an address that is not one.
+sockaddr_storage LocalAddress(int family, const std::string& ip, std::uint16_t port) {
+  sockaddr_storage address{};
+  address.ss_family = static_cast<sa_family_t>(family);
+  if (family == AF_INET6) {
+    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
+    ipv6.sin6_port = htons(port);
+    if (!ip.empty() && inet_pton(AF_INET6, ip.c_str(), &ipv6.sin6_addr) != 1) {
+      throw EIdSocketError(EINVAL);
+    }
+  } else {
+    auto& ipv4 = reinterpret_cast<sockaddr_in&>(address);
+    ipv4.sin_port = htons(port);
+    if (!ip.empty() && inet_pton(AF_INET, ip.c_str(), &ipv4.sin_addr) != 1) {
+      throw EIdSocketError(EINVAL);
+    }
+  }
+  return address;
 }
 
 }  // namespace
@@ -37,14 +58,28 @@ TIdSocketHandle::~TIdSocketHandle() { CloseSocket(); }
 
 void TIdSocketHandle::AllocateSocket() {
   CloseSocket();
-  socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const int nonBlocking = type_ == SOCK_STREAM ? SOCK_NONBLOCK : 0;
+  socket_ = ::socket(family_, type_ | SOCK_CLOEXEC | nonBlocking, 0);
   if (socket_ < 0) throw EIdInvalidSocket();
   socketOpen_.store(true, std::memory_order_release);
+  if (family_ == AF_INET6) SetOption(IPPROTO_IPV6, IPV6_V6ONLY, 1);
+  // A listener switched off and on again must not wait for the old
+  // connections' TIME_WAIT to end.
+  if (type_ == SOCK_STREAM) SetOption(SOL_SOCKET, SO_REUSEADDR, 1);
   PrepareSocket();
   losses_.NewSocket();
 }
 
+void TIdSocketHandle::SetOption(int level, int name, int value) {
+  if (setsockopt(socket_, level, name, &value, sizeof value) != 0) throw EIdSocketError(errno);
+}
+
 void TIdSocketHandle::PrepareSocket() {
+  if (type_ == SOCK_STREAM) {
+    // The helper's socket comes blocking; a listener must never block.
+    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    return;
+  }
   RequestSocketReceiveBuffer(socket_, requestedReceiveBufferSize_);
   receiveBufferSize_ = GrantedSocketReceiveBuffer(socket_);
 }
@@ -65,13 +100,8 @@ void TIdSocketHandle::BindPort(int port) {
 
 // False when the address is in use; raises on any other failure.
 bool TIdSocketHandle::TryBindPort(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port & 0xFFFF));
-  if (!ip_.empty() && inet_pton(AF_INET, ip_.c_str(), &address.sin_addr) != 1) {
-    throw EIdSocketError(EINVAL);
-  }
-  if (::bind(socket_, AsSockaddr(address), sizeof address) == 0) return true;
+  sockaddr_storage address = LocalAddress(family_, ip_, static_cast<std::uint16_t>(port & 0xFFFF));
+  if (::bind(socket_, AsSockaddr(address), AddressLength(family_)) == 0) return true;
   int error = errno;
   const int bound = port & 0xFFFF;
   if (error == EACCES && bound > 0 && bound < kFirstUnprivilegedPort && !askedBindHelper_ &&
@@ -87,9 +117,11 @@ bool TIdSocketHandle::TryBindPort(int port) {
 // Puts the helper's socket in place of ours under the same number, so that
 // nothing holding the number notices, and prepares it as ours was. Returns
 // the helper's error number, 0 on success.
-int TIdSocketHandle::BindThroughHelper(const sockaddr_in& address) {
+int TIdSocketHandle::BindThroughHelper(const sockaddr_storage& address) {
+  if (family_ != AF_INET || type_ != SOCK_DGRAM) return EACCES;
+  const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
   const TBindHelperAnswer answer =
-      AskBindHelper(bindHelperPath_, address.sin_addr, ntohs(address.sin_port), EACCES);
+      AskBindHelper(bindHelperPath_, ipv4.sin_addr, ntohs(ipv4.sin_port), EACCES);
   if (answer.socket < 0) return answer.error;
   const bool replaced = ::dup3(answer.socket, socket_, O_CLOEXEC) == socket_;
   const int error = errno;
@@ -111,11 +143,17 @@ void TIdSocketHandle::BindInRange() {
 }
 
 void TIdSocketHandle::ReadLocalAddress() {
-  sockaddr_in local{};
+  sockaddr_storage local{};
   socklen_t length = sizeof local;
   if (getsockname(socket_, AsSockaddr(local), &length) != 0) throw EIdSocketError(errno);
-  ip_ = DottedDecimal(local.sin_addr);
-  port_ = ntohs(local.sin_port);
+  char text[kAddressTextSize];
+  AddressText(*AsSockaddr(local), text);
+  ip_ = text;
+  port_ = AddressPort(*AsSockaddr(local));
+}
+
+void TIdSocketHandle::Listen() {
+  if (::listen(socket_, SOMAXCONN) != 0) throw EIdSocketError(errno);
 }
 
 void TIdSocketHandle::SetBroadcastFlag(bool enabled) {
@@ -141,14 +179,33 @@ void TIdSocketHandle::CloseSocket() noexcept {
 
 void TIdSocketHandle::RecordSender(std::uint32_t address, std::uint16_t port) {
   // Most datagrams come from the sender of the one before.
-  if (address != senderAddress_ || senderIP_.empty()) {
+  if (address != senderAddress_ || senderFamily_ != AF_INET || senderIP_.empty()) {
     char text[INET_ADDRSTRLEN] = {};
     const in_addr sender{address};
     inet_ntop(AF_INET, &sender, text, sizeof text);
     senderIP_.assign(text);  // reuses the string's storage
     senderAddress_ = address;
+    senderFamily_ = AF_INET;
   }
   senderPort_ = ntohs(port);
+}
+
+void TIdSocketHandle::RecordSender(const sockaddr& address) {
+  if (address.sa_family == AF_INET) {
+    const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
+    RecordSender(ipv4.sin_addr.s_addr, ipv4.sin_port);
+    return;
+  }
+  const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
+  if (senderFamily_ != AF_INET6 || senderIP_.empty() ||
+      std::memcmp(&ipv6.sin6_addr, &senderAddress6_, sizeof senderAddress6_) != 0) {
+    char text[kAddressTextSize];
+    AddressText(address, text);
+    senderIP_.assign(text);  // reuses the string's storage
+    senderAddress6_ = ipv6.sin6_addr;
+    senderFamily_ = AF_INET6;
+  }
+  senderPort_ = AddressPort(address);
 }
 
 TIdSocketHandle& TIdSocketHandles::Add() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cstddef>
@@ -11,8 +12,9 @@
 
 #include "DatagramLosses.h"
 
-// One local IPv4 endpoint of a UDP server with its socket, and the sender of
-// the datagram in hand.
+// One local endpoint of a server with its socket, and the sender of the
+// datagram in hand: an IPv4 UDP socket unless its family or type was changed
+// (the syslog receiver's IPv6 socket and TCP listeners).
 //
 // Threads: the settings (IP, Port, port range) and the socket operations belong
 // to the main thread and change only while the server is inactive. While it is
@@ -27,7 +29,16 @@ class TIdSocketHandle {
   TIdSocketHandle(const TIdSocketHandle&) = delete;
   TIdSocketHandle& operator=(const TIdSocketHandle&) = delete;
 
+  // AF_INET (the default) or AF_INET6, which binds with IPV6_V6ONLY so that
+  // IPv4 keeps a socket of its own; SOCK_DGRAM (the default) or SOCK_STREAM,
+  // a non-blocking listener that reuses its address.
+  int Family() const { return family_; }
+  void SetFamily(int family) { family_ = family; }
+  int SocketType() const { return type_; }
+  void SetSocketType(int type) { type_ = type; }
+
   // Dotted-decimal IPv4 address; empty and "0.0.0.0" mean all local addresses.
+  // With AF_INET6 an IPv6 address, empty and "::" meaning all.
   const std::string& IP() const { return ip_; }
   void SetIP(const std::string& ip) { ip_ = ip; }
   // 0 lets the system choose, unless the port range applies. Only the low
@@ -42,6 +53,7 @@ class TIdSocketHandle {
   void SetClientPortMax(int port) { clientPortMax_ = port; }
 
   // Sender of the last datagram received here; kept when the socket closes.
+  // IPv6 senders as AddressText writes them.
   const std::string& SenderIP() const { return senderIP_; }
   int SenderPort() const { return senderPort_; }
 
@@ -62,9 +74,9 @@ class TIdSocketHandle {
   // The system's socket, -1 when there is none.
   int Handle() const { return socket_; }
 
-  // Closes any socket still held and creates a new IPv4 datagram socket that
-  // asks for a large receive buffer and for the system's drop counter. Raises
-  // EIdInvalidSocket.
+  // Closes any socket still held and creates a new socket of the family and
+  // type; a datagram socket asks for a large receive buffer. Raises
+  // EIdInvalidSocket, or EIdSocketError when an option is refused.
   void AllocateSocket();
   // Binds the socket by the port rules, then writes the local address back
   // into IP and Port. Raises EIdCouldNotBindSocket (address in use),
@@ -78,6 +90,8 @@ class TIdSocketHandle {
   void SetBindHelperPath(const std::string& path) { bindHelperPath_ = path; }
   // Gives or takes broadcast permission. Raises EIdSocketError.
   void SetBroadcastFlag(bool enabled);
+  // A bound stream socket starts listening. Raises EIdSocketError.
+  void Listen();
   // Clears SocketOpen and shuts the socket down in both directions, which
   // wakes a listener waiting on it at once. The socket number stays reserved
   // until CloseSocket, so a listener still using it never meets another file.
@@ -89,15 +103,20 @@ class TIdSocketHandle {
   // Listener thread. Records the sender of the datagram in hand (both in
   // network byte order); allocates nothing once SenderIP has held an address.
   void RecordSender(std::uint32_t address, std::uint16_t port);
+  // The same for an IPv4 or IPv6 sender.
+  void RecordSender(const sockaddr& address);
 
  private:
   void BindPort(int port);
   bool TryBindPort(int port);
-  int BindThroughHelper(const sockaddr_in& address);
+  int BindThroughHelper(const sockaddr_storage& address);
+  void SetOption(int level, int name, int value);
   void PrepareSocket();
   void BindInRange();
   void ReadLocalAddress();
 
+  int family_ = AF_INET;
+  int type_ = SOCK_DGRAM;
   std::string ip_;
   int port_;
   int clientPortMin_ = 0;
@@ -110,7 +129,9 @@ class TIdSocketHandle {
   bool askedBindHelper_ = false;
   TDatagramLosses losses_;
   std::string senderIP_;
+  int senderFamily_ = AF_INET;       // of what senderIP_ shows
   std::uint32_t senderAddress_ = 0;  // network order, what senderIP_ shows
+  in6_addr senderAddress6_{};
   int senderPort_ = 0;
 };
 

@@ -1,8 +1,27 @@
 #include "IdSysLogServer.h"
 
+#include <sys/socket.h>
+
+#include <exception>
 #include <memory>
 
 #include "LocalHostAddress.h"
+#include "TcpReception.h"
+
+namespace {
+
+// The message of what `open` raised; empty when it succeeded.
+template <typename Open>
+std::string FailureOf(const Open& open) {
+  try {
+    open();
+    return {};
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+}
+
+}  // namespace
 
 TIdSyslogServer::TIdSyslogServer(TComponent* owner) : TIdUDPServer(owner) {
   SetDefaultPort(kSyslogPort);
@@ -52,4 +71,57 @@ void TIdSyslogServer::RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage,
   if (onSyslog_ && ASysLogMessage != nullptr) onSyslog_(this, *ASysLogMessage, ABinding);
 }
 
-TLossCounts TIdSyslogServer::UdpLosses() const { return SumLosses(Bindings()); }
+TLossCounts TIdSyslogServer::UdpLosses() const {
+  TLossCounts sums = SumLosses(Bindings());
+  sums += ipv6Socket_.Losses();
+  return sums;
+}
+
+void TIdSyslogServer::OpenFurtherSockets() {
+  ipv6Failure_.clear();
+  tcpFailure_.clear();
+  const TIdSocketHandle& first = Bindings().Items(0);
+  if (receiveIPv6_) {
+    ipv6Failure_ = FailureOf([&] {
+      ipv6Socket_.SetFamily(AF_INET6);
+      ipv6Socket_.SetIP("::");
+      ipv6Socket_.SetPort(first.Port());
+      ipv6Socket_.SetBindHelperPath(first.BindHelperPath());
+      ipv6Socket_.AllocateSocket();
+      ipv6Socket_.Bind();
+    });
+    if (!ipv6Failure_.empty()) ipv6Socket_.CloseSocket();
+  }
+  if (receiveTcp_) OpenTcp(first.Port(), first.BindHelperPath());
+}
+
+void TIdSyslogServer::OpenTcp(int port, const std::string& bindHelperPath) {
+  tcpFailure_ = FailureOf([&] {
+    tcp_ = std::make_unique<TTcpReception>(kMaxTcpConnections, tcpCounts_, handOffFull_);
+  });
+  if (!tcp_) return;
+  tcpFailure_ = FailureOf([&] { tcp_->Open(AF_INET, port, bindHelperPath); });
+  if (receiveIPv6_) {
+    const std::string failure = FailureOf([&] { tcp_->Open(AF_INET6, port, bindHelperPath); });
+    // Where IPv6 is not received at all, its own failure says why.
+    if (tcpFailure_.empty() && ipv6Failure_.empty()) tcpFailure_ = failure;
+  }
+  if (!tcp_->Listening()) tcp_.reset();
+}
+
+void TIdSyslogServer::ShutDownFurtherSockets() noexcept {
+  ipv6Socket_.ShutDownSocket();
+  if (tcp_) tcp_->ShutDown();
+}
+
+void TIdSyslogServer::CloseFurtherSockets() noexcept {
+  ipv6Socket_.CloseSocket();
+  tcp_.reset();
+}
+
+TIdUDPServer::TFurtherSources TIdSyslogServer::FurtherSources() {
+  TFurtherSources sources;
+  if (ipv6Socket_.SocketOpen()) sources.udp.push_back(&ipv6Socket_);
+  sources.tcp = tcp_.get();
+  return sources;
+}

@@ -10,6 +10,8 @@
 #include "LossCounts.h"
 #include "StreamCounts.h"
 
+class TTcpReception;
+
 // Raised once for every datagram that was read into a message. The handler
 // owns none of the objects; the message lives while the handler runs.
 using TOnSyslogEvent = std::function<void(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
@@ -78,6 +80,13 @@ class TIdSyslogServer : public TIdUDPServer {
   void StartReceiving() override;
   // Switches off, then destroys the message.
   void StopReceiving() override;
+  // The IPv6 socket and the TCP listeners, as asked for; what fails is kept
+  // as IPv6Failure or TcpFailure.
+  void OpenFurtherSockets() override;
+  void ShutDownFurtherSockets() noexcept override;
+  void CloseFurtherSockets() noexcept override;
+  TFurtherSources FurtherSources() override;
+  void OpenTcp(int port, const std::string& bindHelperPath);
   // Calls OnSyslog when it is assigned and the message is present.
   virtual void RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage, TIdSocketHandle& ABinding);
 
@@ -94,4 +103,7 @@ class TIdSyslogServer : public TIdUDPServer {
   std::string tcpFailure_;
   TStreamCounts tcpCounts_;
   std::function<bool()> handOffFull_;
+  // Kept across activations, like the bindings, so that its losses add up.
+  TIdSocketHandle ipv6Socket_;
+  std::unique_ptr<TTcpReception> tcp_;  // while TCP is received
 };

@@ -1,10 +1,13 @@
 #include "IdUDPListenerThread.h"
 
+#include <algorithm>
+
 #include "IdExceptions.h"
 #include "IdSocketHandle.h"
 #include "IdUDPServer.h"
 #include "MainThreadQueue.h"
 #include "SocketReceiveBuffer.h"
+#include "TcpReception.h"
 
 namespace {
 
@@ -14,6 +17,9 @@ std::size_t SlotSize(int bufferSize) {
   return bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0;
 }
 
+// The datagram sockets are tagged by their index, below the TCP tags.
+std::uint64_t SocketTag(std::size_t index) { return index; }
+
 }  // namespace
 
 int TIdUDPListenerThread::WaitTimeoutMs() { return waitTimeoutMs.load(std::memory_order_relaxed); }
@@ -22,16 +28,27 @@ void TIdUDPListenerThread::SetWaitTimeoutMs(int milliseconds) {
   waitTimeoutMs.store(milliseconds, std::memory_order_relaxed);
 }
 
-TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer& server, int bufferSize)
-    : server_(server), batch_(SlotSize(bufferSize)), waitTimeoutMs_(WaitTimeoutMs()) {
+TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer& server, int bufferSize,
+                                           TIdUDPServer::TFurtherSources further)
+    : server_(server),
+      batch_(SlotSize(bufferSize)),
+      tcp_(further.tcp),
+      waitTimeoutMs_(WaitTimeoutMs()) {
   // Refused here rather than on the thread, where the failure would end the
   // listener while the server reads as active.
   TIdSocketHandles& bindings = server_.Bindings();
   if (bindings.Count() > kMaxSockets) throw EIdStackSetSizeExceeded();
   // Bindings do not change while the server is active.
-  for (std::size_t i = 0; i < bindings.Count(); ++i) {
-    sockets_.push_back(pollfd{bindings.Items(i).Handle(), POLLIN, 0});
-  }
+  for (std::size_t i = 0; i < bindings.Count(); ++i) sockets_.push_back(&bindings.Items(i));
+  sockets_.insert(sockets_.end(), further.udp.begin(), further.udp.end());
+  Watch();
+}
+
+void TIdUDPListenerThread::Watch() {
+  for (std::size_t i = 0; i < sockets_.size(); ++i) loop_.Add(sockets_[i]->Handle(), SocketTag(i));
+  if (tcp_ != nullptr) tcp_->Watch(loop_);
+  ready_.assign(sockets_.size(), 0);
+  events_.resize(sockets_.size() + TTcpReception::kMostWatched + 1);
 }
 
 TIdUDPListenerThread::~TIdUDPListenerThread() {
@@ -50,9 +67,12 @@ void TIdUDPListenerThread::Start() {
 }
 
 void TIdUDPListenerThread::RequestStop() {
-  std::lock_guard guard(lock_);
-  stopped_ = true;
-  terminated_ = true;
+  {
+    std::lock_guard guard(lock_);
+    stopped_ = true;
+    terminated_ = true;
+  }
+  loop_.WakeUp();
 }
 
 bool TIdUDPListenerThread::StopRequested() const {
@@ -78,26 +98,36 @@ void TIdUDPListenerThread::Run() noexcept {
 }
 
 void TIdUDPListenerThread::ReadDropCounts() noexcept {
-  TIdSocketHandles& bindings = server_.Bindings();
-  for (std::size_t i = 0; i < sockets_.size(); ++i) {
-    const auto dropped = SocketDropCount(sockets_[i].fd);
-    if (dropped) bindings.Items(i).Losses().TakeSystemDropCounter(*dropped);
+  for (TIdSocketHandle* socket : sockets_) {
+    const auto dropped = SocketDropCount(socket->Handle());
+    if (dropped) socket->Losses().TakeSystemDropCounter(*dropped);
   }
 }
 
 void TIdUDPListenerThread::Pass() {
-  // A failed wait leaves the results as they were, so they are cleared first:
-  // after a failure no socket then reads as ready.
-  for (pollfd& socket : sockets_) socket.revents = 0;
-  ::poll(sockets_.data(), sockets_.size(), waitTimeoutMs_);
+  const bool holdingBack = tcp_ != nullptr && tcp_->HoldBack();
+  const int timeoutMs = holdingBack ? std::min(waitTimeoutMs_, kHoldBackWaitMs) : waitTimeoutMs_;
+  Sort(loop_.Wait(events_.data(), static_cast<int>(events_.size()), timeoutMs));
   // At every wake-up, time-outs included, so that drops before a quiet spell
   // show within one wait and not only with a next datagram.
   ReadDropCounts();
-  TIdSocketHandles& bindings = server_.Bindings();
   for (std::size_t i = 0; i < sockets_.size(); ++i) {
-    if (sockets_[i].revents == 0) continue;
-    if (StopRequested()) break;
-    Serve(bindings.Items(i));
+    if (ready_[i] == 0) continue;
+    if (StopRequested()) return;
+    Serve(*sockets_[i]);
+  }
+  if (tcp_ != nullptr && !StopRequested()) tcp_->Serve(*this);
+}
+
+void TIdUDPListenerThread::Sort(int readyCount) {
+  std::fill(ready_.begin(), ready_.end(), 0);
+  for (int i = 0; i < readyCount; ++i) {
+    const std::uint64_t tag = events_[static_cast<std::size_t>(i)].data.u64;
+    if (tag < sockets_.size()) {
+      ready_[tag] = 1;
+    } else if (tcp_ != nullptr && tag != TEpoll::kWakeUpTag) {
+      tcp_->MarkReady(tag);
+    }
   }
 }
 
@@ -115,7 +145,7 @@ bool TIdUDPListenerThread::HandOverAll(TIdSocketHandle& binding, std::size_t cou
   std::size_t handed = 0;
   while (handed < count && !StopRequested() && HandOver(binding, handed)) ++handed;
   // Also after a cut-short batch, so that nothing stays gathered behind it.
-  if (handed > 0) DeliverBatchEnd(binding);
+  if (handed > 0) EndBatch(binding);
   if (handed < count && StopRequested()) CountDiscardedOnStop(binding, handed, count);
   return handed == count;
 }
@@ -129,7 +159,7 @@ void TIdUDPListenerThread::CountDiscardedOnStop(TIdSocketHandle& binding, std::s
   binding.Losses().AddDiscardedOnStop(discarded);
 }
 
-void TIdUDPListenerThread::DeliverBatchEnd(TIdSocketHandle& binding) {
+void TIdUDPListenerThread::EndBatch(TIdSocketHandle& binding) {
   try {
     server_.DeliverBatchEnd();
   } catch (...) {
@@ -148,8 +178,7 @@ bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index)
   try {
     // Inside the guard: a failure here too costs this datagram only, not the
     // listener (which would end while Active still reads true).
-    const sockaddr_in& sender = batch_.Sender(index);
-    binding.RecordSender(sender.sin_addr.s_addr, sender.sin_port);
+    binding.RecordSender(batch_.Sender(index));
     server_.DeliverDatagram(batch_.Datagram(index), binding);
   } catch (...) {
     // One datagram's failure, wherever it arose, costs that datagram only.
@@ -157,3 +186,9 @@ bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index)
   }
   return true;
 }
+
+void TIdUDPListenerThread::Deliver(TStream& data, TIdSocketHandle& binding) {
+  server_.DeliverDatagram(data, binding);
+}
+
+void TIdUDPListenerThread::DeliverBatchEnd() { server_.DeliverBatchEnd(); }

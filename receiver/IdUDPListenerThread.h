@@ -1,6 +1,6 @@
 #pragma once
 
-#include <poll.h>
+#include <sys/epoll.h>
 
 #include <atomic>
 #include <cstddef>
@@ -9,31 +9,40 @@
 #include <vector>
 
 #include "DatagramBatch.h"
+#include "Epoll.h"
+#include "FrameDelivery.h"
+#include "IdUDPServer.h"
 
-class TIdUDPServer;
 class TIdSocketHandle;
 
-// The thread of an active UDP server: waits on all bindings at most
-// WaitTimeoutMs() at a time and serves every readable socket in each pass,
-// with up to kBatchesPerPass batches of up to 64 datagrams each, handing each datagram to the
+// The thread of an active UDP server: waits on all bindings (and on the
+// server's further sockets) at most WaitTimeoutMs() at a time and serves
+// every readable socket in each pass, in binding order, with up to
+// kBatchesPerPass batches of up to 64 datagrams each, handing each datagram to the
 // server in arrival order and telling the server when a batch's datagrams were handed over. Every
 // failure of one datagram is counted in its binding's losses and discarded; a
-// failure that escapes a pass ends the thread.
+// failure that escapes a pass ends the thread. TCP connections get their
+// turn after the datagram sockets in each pass.
 //
 // Created and destroyed by the server on the main thread. It never waits for
 // the main thread unless the server hands datagrams over there.
-class TIdUDPListenerThread {
+class TIdUDPListenerThread : private TFrameDelivery {
  public:
   static constexpr int kWaitTimeoutMs = 1000;
   static constexpr std::size_t kMaxSockets = 64;
   // Batches that one binding may deliver in one pass before the next readable
   // binding gets its turn, so that a flooded binding cannot starve the others.
   static constexpr std::size_t kBatchesPerPass = 4;
+  // The wait while TCP reading is held back, so that it resumes soon after
+  // the hand-off has room again.
+  static constexpr int kHoldBackWaitMs = 5;
 
   // Suspended, with its stop flag set, waiting on the sockets that the
-  // server's bindings hold now. Raises EIdStackSetSizeExceeded for more than
-  // kMaxSockets bindings. The server must outlive the listener.
-  TIdUDPListenerThread(TIdUDPServer& server, int bufferSize);
+  // server's bindings hold now and on `further`. Raises
+  // EIdStackSetSizeExceeded for more than kMaxSockets bindings. The server
+  // and the further sources must outlive the listener.
+  TIdUDPListenerThread(TIdUDPServer& server, int bufferSize,
+                       TIdUDPServer::TFurtherSources further = {});
   // Stops and waits for the thread if it still runs.
   ~TIdUDPListenerThread();
   TIdUDPListenerThread(const TIdUDPListenerThread&) = delete;
@@ -57,16 +66,21 @@ class TIdUDPListenerThread {
   static void SetWaitTimeoutMs(int milliseconds);
 
  private:
-  bool StopRequested() const;
+  bool StopRequested() const override;
+  void Deliver(TStream& data, TIdSocketHandle& binding) override;
+  void DeliverBatchEnd() override;
+  void Watch();
   void Run() noexcept;
   void Pass();
+  // Marks what the wait reported ready.
+  void Sort(int readyCount);
   // Takes every socket's drop count into its binding's losses.
   void ReadDropCounts() noexcept;
   void Serve(TIdSocketHandle& binding);
   // Hands over the `count` datagrams of one receive, then ends the delivery.
   // False when a stop or a shut-down socket cut them short.
   bool HandOverAll(TIdSocketHandle& binding, std::size_t count);
-  void DeliverBatchEnd(TIdSocketHandle& binding);
+  void EndBatch(TIdSocketHandle& binding);
   // The datagrams among [first, count) of the batch that a stop kept from
   // being handed over: received all the same, so counted as lost.
   void CountDiscardedOnStop(TIdSocketHandle& binding, std::size_t first, std::size_t count);
@@ -75,7 +89,11 @@ class TIdUDPListenerThread {
 
   TIdUDPServer& server_;
   TDatagramBatch batch_;
-  std::vector<pollfd> sockets_;
+  std::vector<TIdSocketHandle*> sockets_;  // the bindings', then the further ones
+  std::vector<char> ready_;                // per socket, of the last wait
+  TTcpReception* tcp_;
+  TEpoll loop_;
+  std::vector<epoll_event> events_;
   int waitTimeoutMs_;
 
   mutable std::mutex lock_;  // guards stopped_ and terminated_

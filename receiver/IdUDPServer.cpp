@@ -32,18 +32,24 @@ void TIdUDPServer::StartReceiving() {
   if (ReceivingBinding() != nullptr) return;
   if (bindings_.Count() == 0) bindings_.Add();
   OpenBindings();
+  OpenFurtherSockets();
   receivingBinding_.store(&bindings_.Items(0), std::memory_order_release);
   try {
-    auto listener = std::make_unique<TIdUDPListenerThread>(*this, BufferSize());
-    listener->Start();
-    listener_ = std::move(listener);
+    StartListener();
   } catch (...) {
     // No thread to receive: the server stays inactive and holds no socket.
     receivingBinding_.store(nullptr, std::memory_order_release);
     CloseBindings();
+    CloseFurtherSockets();
     throw;
   }
   BroadcastEnabledChanged();
+}
+
+void TIdUDPServer::StartListener() {
+  auto listener = std::make_unique<TIdUDPListenerThread>(*this, BufferSize(), FurtherSources());
+  listener->Start();
+  listener_ = std::move(listener);
 }
 
 void TIdUDPServer::OpenBindings() {
@@ -70,6 +76,7 @@ void TIdUDPServer::StopReceiving() {
   // Shutting down wakes the listener's wait at once; the sockets are closed
   // only after it has ended, so it never polls a number reused meanwhile.
   for (std::size_t i = 0; i < bindings_.Count(); ++i) bindings_.Items(i).ShutDownSocket();
+  ShutDownFurtherSockets();
   if (MainThreadQueue::IsMainThread()) {
     // A listener may be waiting for the main thread to handle its datagram.
     MainThreadQueue::Instance().ServeUntil([this] { return listener_->Ended(); });
@@ -77,6 +84,7 @@ void TIdUDPServer::StopReceiving() {
   listener_->WaitFor();
   listener_.reset();
   CloseBindings();
+  CloseFurtherSockets();
   receivingBinding_.store(nullptr, std::memory_order_release);
 }
 

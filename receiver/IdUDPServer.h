@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ByteStream.h"
 #include "Component.h"
@@ -10,6 +11,7 @@
 #include "IdUDPBase.h"
 
 class TIdUDPListenerThread;
+class TTcpReception;
 
 // Raised for every datagram before anything else is done with it. `AData`
 // holds the datagram (size = received length, position 0), `ABinding` is the
@@ -76,6 +78,22 @@ class TIdUDPServer : public TIdUDPBase {
   // nothing here.
   virtual void HandleBatchEnd() {}
 
+  // What a descendant has the listener serve beside the bindings.
+  struct TFurtherSources {
+    std::vector<TIdSocketHandle*> udp;  // open datagram sockets, served after the bindings
+    TTcpReception* tcp = nullptr;
+  };
+  // Opens sockets beside the bindings, once those are bound (so their ports
+  // are known) and before the listener starts; a failure here must not
+  // raise: it cannot fail the activation. None here.
+  virtual void OpenFurtherSockets() {}
+  // Wakes what waits on the further sockets; at switching off, before the
+  // listener has ended. Closed by CloseFurtherSockets once it has.
+  virtual void ShutDownFurtherSockets() noexcept {}
+  virtual void CloseFurtherSockets() noexcept {}
+  // The further sockets open now; asked when the listener is made.
+  virtual TFurtherSources FurtherSources() { return {}; }
+
  private:
   friend class TIdUDPListenerThread;
   // Listener thread: runs HandleDatagram on the thread ThreadedEvent names.
@@ -84,6 +102,7 @@ class TIdUDPServer : public TIdUDPBase {
   void DeliverBatchEnd();
   void OpenBindings();
   void CloseBindings() noexcept;
+  void StartListener();
 
   TIdSocketHandles bindings_;
   std::atomic<bool> threadedEvent_{false};

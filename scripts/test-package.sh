@@ -15,8 +15,14 @@
 # - the installed program, run by a member on a virtual X display with the GTK
 #   platform theme, receives a logger datagram on UDP port 514 with an 8 MiB
 #   receive buffer and holds no capability at all;
-# - the helper refuses ports 53, 80, 513 and 515, and a library slipped in
-#   through GTK_MODULES and QT_PLUGIN_PATH cannot bind port 53;
+# - the helper refuses ports 53, 80, 513 and 515 over UDP and TCP, an address
+#   not on this machine, other transports and IPv4-mapped addresses, and a
+#   library slipped in through GTK_MODULES and QT_PLUGIN_PATH cannot bind
+#   port 53;
+# - allowed to run the helper, nobody gets TCP and IPv6 sockets on port 514
+#   (TCP ones listening, unable to connect out), and the installed program run
+#   by nobody receives a logger message over TCP on 127.0.0.1 and one over UDP
+#   on ::1;
 # - net.core.rmem_max is raised from Debian's default and restored at purge;
 #   at boot, a higher value of a sysctl file sorting before or after any name
 #   of the package's stays, and so does one set on the running system; under
@@ -50,9 +56,12 @@ override_group=venkaro-stage
 access_group=venkaro-syslog # the package's own group for the helper
 member=venkaro-stage-member # an ordinary user in that group, made by the stage
 question=$package/all-users-may-bind
-# What a member or any allowed user gets for port 514: a socket that cannot
-# send (EPIPE, 32), from a helper that ends with no capability left.
-granted_514="granted exit 0 send 32 CapInh=$no_caps CapPrm=$no_caps CapEff=$no_caps CapAmb=$no_caps"
+# What a member or any allowed user gets for port 514: a UDP socket that
+# cannot send (EPIPE, 32), or a TCP socket that cannot connect out, from a
+# helper that ends with no capability left.
+caps_at_end="CapInh=$no_caps CapPrm=$no_caps CapEff=$no_caps CapAmb=$no_caps"
+granted_514="granted exit 0 send 32 $caps_at_end"
+granted_514_tcp="granted exit 0 connect failed $caps_at_end"
 
 source scripts/skip-report.sh
 if [ "$(id -u)" -ne 0 ]; then
@@ -98,23 +107,38 @@ package_known() {
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed\|config-files"
 }
 
-# The line of ss for the UDP socket on our port, with process and skmem.
-socket_line() {
-  ss -Huampn "sport = :$port" | tr '\n' ' '
+# The line of ss for the UDP socket on our port, IPv4 unless -6 is given,
+# with process and skmem.
+socket_line() { # [-4|-6]
+  ss -Huampn "${1:--4}" "sport = :$port" | tr '\n' ' '
 }
 
-skmem_field() { # name (r, rb, d) -> value from the socket's skmem
-  socket_line | grep -o "skmem:([^)]*)" | tr '(,)' '   ' | tr ' ' '\n' |
+skmem_field() { # name (r, rb, d) [-4|-6] -> value from that socket's skmem
+  socket_line "${2:--4}" | grep -o "skmem:([^)]*)" | tr '(,)' '   ' | tr ' ' '\n' |
     sed -n "s/^$1\([0-9][0-9]*\)$/\1/p"
 }
 
-program_pid() {
-  socket_line | grep -o 'pid=[0-9]*' | head -n1 | cut -d= -f2
+socket_pid() { # -4|-6 -> the process holding the UDP socket on our port
+  socket_line "$1" | grep -o 'pid=[0-9]*' | head -n1 | cut -d= -f2
 }
 
+tcp_listener_pid() { # -4|-6 -> the process listening on our TCP port
+  ss -Htlnp "$1" "sport = :$port" | grep -o 'pid=[0-9]*' | head -n1 | cut -d= -f2
+}
+
+# The TCP connections to our port that the program has not closed yet, with
+# their receive queues in the second column.
+tcp_connections() {
+  ss -Htn state syn-recv state established state close-wait "sport = :$port"
+}
+tcp_bytes_queued() { tcp_connections | awk '$2 > 0 { found = 1 } END { exit !found }'; }
+tcp_connections_closed() { [ -z "$(tcp_connections)" ]; }
+
+program_pid() { socket_pid -4; }
+
 program_bound() { [ -n "$(program_pid)" ]; }
-datagrams_queued() { [ "$(skmem_field r)" -gt 0 ]; }
-queue_drained() { [ "$(skmem_field r)" -eq 0 ]; }
+datagrams_queued() { [ "$(skmem_field r "${1:--4}")" -gt 0 ]; }
+queue_drained() { [ "$(skmem_field r "${1:--4}")" -eq 0 ]; }
 program_ended() { [ ! -e "/proc/$1" ]; }
 
 status_field() { # pid field -> the fields of that line of /proc/pid/status
@@ -195,9 +219,9 @@ if package_known; then
   echo "Purging the $package installed before this stage"
   apt_get purge "$package"
 fi
-if [ -n "$(ss -Huanp "sport = :$port")" ]; then
-  fail "UDP port $port is taken by another program, so the installed program cannot be tested:
-$(ss -Huanp "sport = :$port")"
+if [ -n "$(ss -Huanp "sport = :$port")$(ss -Htlnp "sport = :$port")" ]; then
+  fail "UDP or TCP port $port is taken by another program, so the installed program cannot be tested:
+$(ss -Hutlanp "sport = :$port")"
 fi
 echo "$rmem_debian" >"$rmem_max"
 new_paths=()
@@ -238,11 +262,12 @@ answer() { # true or false, for the next configure
 as_nobody() { runuser -u nobody -- env -i PATH=/usr/bin:/bin "$@"; }
 as_member() { runuser -u "$member" -- env -i PATH=/usr/bin:/bin "$@"; }
 
-# What the probe got for port 514 as nobody, or as the member, must be $2.
-check_port_514() { # user expected step
+# What the probe got for port 514 as nobody, or as the member, must be $2;
+# UDP on 0.0.0.0 asked the older way, or the transport and address given.
+check_port_514() { # user expected step [transport address]
   local got
-  got=$("as_$1" "$rundir/probe/ask" "$helper" "$port" || true)
-  [ "$got" = "$2" ] || fail "after $3, as $1, the helper answered '$got', not '$2'"
+  got=$("as_$1" "$rundir/probe/ask" "$helper" "$port" "${@:4}" || true)
+  [ "$got" = "$2" ] || fail "after $3, as $1, the helper answered '$got', not '$2' for ${*:4}"
 }
 refused_to_run="refused 13 (cannot run the helper: Permission denied)"
 
@@ -317,10 +342,23 @@ check_port_514 member "$granted_514" install
 echo "Port $port: refused to nobody, granted to $member: $granted_514"
 
 for other in 53 80 513 515; do
-  got=$(as_member "$rundir/probe/ask" "$helper" "$other" || true)
-  [ "$got" = "refused 13 exit 77" ] || fail "as $member, the helper answered '$got' for port $other"
+  for request in "" "tcp 0.0.0.0" "tcp ::" "udp ::"; do
+    # shellcheck disable=SC2086 # the request's words are meant to split
+    got=$(as_member "$rundir/probe/ask" "$helper" "$other" $request || true)
+    [ "$got" = "refused 13 exit 77" ] ||
+      fail "as $member, the helper answered '$got' for port $other ${request:-udp 0.0.0.0}"
+  done
 done
-echo "As $member the helper refuses ports 53, 80, 513 and 515 (EACCES, exit 77)"
+check_port_514 member "refused 99 exit 77" install udp 2001:db8::1
+check_port_514 member "refused 99 exit 77" install tcp 2001:db8::1
+check_port_514 member "refused 22 exit 64" install raw 0.0.0.0
+check_port_514 member "refused 22 exit 64" install sctp ::
+check_port_514 member "refused 22 exit 64" install udp ::ffff:127.0.0.1
+check_port_514 member "refused 22 exit 64" install tcp ::1%lo
+check_port_514 member "$granted_514" install udp ::
+check_port_514 member "$granted_514_tcp" install tcp 0.0.0.0
+check_port_514 member "$granted_514_tcp" install tcp ::
+echo "As $member the helper refuses ports 53, 80, 513 and 515 over UDP and TCP (EACCES, exit 77), an address not on this machine (EADDRNOTAVAIL, exit 77), other transports, IPv4-mapped addresses and scope ids (EINVAL, exit 64); TCP sockets it hands over cannot connect out"
 
 # --- as a member: the program receives, holds no capability, and what a user
 # slips into it through GTK and Qt cannot bind port 53 ------------------------
@@ -413,7 +451,58 @@ dpkg-reconfigure -f noninteractive "$package"
 check_capabilities "answer yes"
 check_access "answer yes" "root root 755" ""
 check_port_514 nobody "$granted_514" "answer yes"
-echo "Answered yes: every user may run the helper (0755, no statoverride)"
+check_port_514 nobody "$granted_514" "answer yes" udp ::
+check_port_514 nobody "$granted_514_tcp" "answer yes" tcp 0.0.0.0
+check_port_514 nobody "$granted_514_tcp" "answer yes" tcp ::
+echo "Answered yes: every user may run the helper (0755, no statoverride), for UDP and TCP on IPv4 and IPv6"
+
+# --- as nobody, now allowed: the program receives over TCP and over IPv6 -------
+nobody_home=$rundir/nobody
+mkdir -p "$nobody_home" && chown nobody "$nobody_home" && chmod 700 "$nobody_home"
+setsid runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$nobody_home" \
+  XDG_RUNTIME_DIR="$nobody_home" QT_QPA_PLATFORM=offscreen \
+  timeout 600 "$program" >"$rundir/output-nobody" 2>&1 &
+group=$!
+bound_everywhere() {
+  [ -n "$(socket_pid -4)" ] && [ -n "$(socket_pid -6)" ] &&
+    [ -n "$(tcp_listener_pid -4)" ] && [ -n "$(tcp_listener_pid -6)" ]
+}
+if ! wait_for 60 bound_everywhere; then
+  cat "$rundir/output-nobody" >&2
+  fail "as nobody, the program has not bound UDP and TCP port $port on IPv4 and IPv6 within 60 s:
+$(ss -Hutlanp "sport = :$port")"
+fi
+pid=$(program_pid)
+[ "$(readlink "/proc/$pid/exe")" = "$program" ] || fail "port $port is held by another program"
+for holder in "$(socket_pid -6)" "$(tcp_listener_pid -4)" "$(tcp_listener_pid -6)"; do
+  [ "$holder" = "$pid" ] || fail "a socket on port $port is held by process $holder, not the program $pid"
+done
+user=$(id -u nobody)
+[ "$(status_field "$pid" Uid)" = "$user $user $user $user" ] ||
+  fail "the program runs with user ids $(status_field "$pid" Uid), not nobody's"
+for set in CapPrm CapEff CapAmb; do
+  [ "$(status_field "$pid" "$set")" = "$no_caps" ] ||
+    fail "the program's $set is $(status_field "$pid" "$set"), not empty"
+done
+
+# Stopped, the program cannot read: the TCP message must wait in its
+# connection and the IPv6 datagram in its socket. Continued, it must read
+# both, and close the connection that logger closed.
+kill -STOP "$pid"
+logger -T -n 127.0.0.1 -P "$port" -t package-stage -p user.notice \
+  "Paketprobe TCP: Empfang als nobody über 127.0.0.1"
+logger -d -n ::1 -P "$port" -t package-stage -p user.notice \
+  "Paketprobe IPv6: Empfang als nobody über ::1"
+wait_for 10 tcp_bytes_queued || fail "the TCP message did not reach the program's connection"
+wait_for 10 datagrams_queued -6 || fail "the IPv6 datagram did not reach the program's socket"
+kill -CONT "$pid"
+wait_for 10 tcp_connections_closed ||
+  fail "the program did not read and close the TCP connection: $(tcp_connections)"
+wait_for 10 queue_drained -6 || fail "the program did not read its IPv6 datagram"
+[ "$(skmem_field d -6)" = 0 ] || fail "the IPv6 socket dropped datagrams"
+echo "As nobody the program $pid received a logger message over TCP on 127.0.0.1 and one over UDP on ::1"
+stop_group
+wait_for 15 program_ended "$pid" || fail "the program did not end"
 
 answer false
 dpkg-reconfigure -f noninteractive "$package"

@@ -18,19 +18,6 @@
 
 namespace {
 
-const std::string kNoCapabilities =
-    "CapInh: 0000000000000000 CapPrm: 0000000000000000 CapEff: 0000000000000000 "
-    "CapAmb: 0000000000000000";
-
-void ExpectRefusal(const HelperRun& run, std::int32_t error, int exitCode) {
-  EXPECT_TRUE(run.answered);
-  EXPECT_EQ(run.capabilities, kNoCapabilities);
-  EXPECT_EQ(run.error, error) << std::strerror(run.error);
-  EXPECT_EQ(run.socket, -1);
-  EXPECT_EQ(run.exitCode, exitCode);
-  if (run.socket >= 0) close(run.socket);
-}
-
 TEST(BindHelperTest, MalformedRequestsAreRefusedAsInvalid) {
   const std::string cases[] = {
       "bind",

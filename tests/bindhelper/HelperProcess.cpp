@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -34,6 +36,19 @@ void DropBindPrivilege() {
 }  // namespace
 
 const char* BuiltBindHelper() { return BIND_HELPER_BUILT; }
+
+const char* const kNoCapabilities =
+    "CapInh: 0000000000000000 CapPrm: 0000000000000000 CapEff: 0000000000000000 "
+    "CapAmb: 0000000000000000";
+
+void ExpectRefusal(const HelperRun& run, std::int32_t error, int exitCode) {
+  EXPECT_TRUE(run.answered);
+  EXPECT_EQ(run.capabilities, kNoCapabilities);
+  EXPECT_EQ(run.error, error) << std::strerror(run.error);
+  EXPECT_EQ(run.socket, -1);
+  EXPECT_EQ(run.exitCode, exitCode);
+  if (run.socket >= 0) close(run.socket);
+}
 
 pid_t StartHelper(int channel, const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t actions;
@@ -178,6 +193,36 @@ int OwnBindError(int port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   const int error =
       bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+sockaddr_storage SocketAddress(int family, const std::string& text, int port) {
+  sockaddr_storage storage{};
+  const auto network = htons(static_cast<std::uint16_t>(port));
+  if (family == AF_INET) {
+    auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
+    v4.sin_family = AF_INET;
+    v4.sin_port = network;
+    inet_pton(AF_INET, text.c_str(), &v4.sin_addr);
+  } else {
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = network;
+    inet_pton(AF_INET6, text.c_str(), &v6.sin6_addr);
+  }
+  return storage;
+}
+
+int OwnBindError(int family, int type, const std::string& address, int port) {
+  const int fd = socket(family, type | SOCK_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  const int on = 1;
+  if (family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+  if (type == SOCK_STREAM) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const sockaddr_storage local = SocketAddress(family, address, port);
+  const socklen_t length = family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+  const int error = bind(fd, reinterpret_cast<const sockaddr*>(&local), length) == 0 ? 0 : errno;
   close(fd);
   return error;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -31,6 +32,13 @@ struct HelperRun {
   std::string capabilities;  // as CapabilitiesAtEnd gives them
 };
 
+// The capability sets of a helper that dropped every capability.
+extern const char* const kNoCapabilities;
+
+// Expects an answer with `error` and no socket, from a helper that ended with
+// `exitCode` and no capability.
+void ExpectRefusal(const HelperRun& run, std::int32_t error, int exitCode);
+
 // One exchange over a fresh SOCK_SEQPACKET pair: sends `request`, reads the
 // answer (at most 30 s) and reaps the helper.
 HelperRun Exchange(const std::string& request, const std::vector<std::string>& arguments = {});
@@ -46,3 +54,10 @@ std::string RunWithoutBindPrivilege(const std::function<std::string()>& work);
 // Whether this process may bind UDP `port` on 127.0.0.1 itself: 0 when it
 // may, otherwise the bind's error number.
 int OwnBindError(int port);
+
+// The same for a socket of `family` and `type` on `address`, prepared as the
+// helper prepares it (IPv6 alone, SO_REUSEADDR for TCP).
+int OwnBindError(int family, int type, const std::string& address, int port);
+
+// The address `text` of `family` with `port`, as bind takes it.
+struct sockaddr_storage SocketAddress(int family, const std::string& text, int port);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sys/epoll.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "Epoll.h"
+#include "StreamCounts.h"
+#include "TcpConnection.h"
+
+class TIdSocketHandle;
+
+// The open TCP connections of one activation, at most a limit, watched in a
+// set of their own so that the listener can stop watching all of them with
+// one call. Slots are reused, so that a new connection allocates nothing
+// once as many were open before. Listener thread, except construction and
+// CloseAll after the listener has ended.
+class TTcpConnections {
+ public:
+  // Connections read in one pass at most; the rest come first in the next.
+  static constexpr std::size_t kReadyPerPass = 64;
+  // Connections accepted from one listener in one pass at most.
+  static constexpr int kAcceptsPerPass = 64;
+
+  // Raises EIdSocketError when the system gives no set.
+  TTcpConnections(std::size_t limit, TStreamCounts& counts);
+  ~TTcpConnections() { CloseAll(); }
+  TTcpConnections(const TTcpConnections&) = delete;
+  TTcpConnections& operator=(const TTcpConnections&) = delete;
+
+  // Readable while a connection is.
+  int Handle() const { return set_.Handle(); }
+  // Accepts the connections waiting at `listener`, up to kAcceptsPerPass;
+  // beyond the limit each is closed at once and counted as refused.
+  void AcceptFrom(TIdSocketHandle& listener);
+  // Finds the connections that can be read now, at most kReadyPerPass, and
+  // returns how many; ReadyAt(i) names the slot of each.
+  std::size_t FindReady();
+  std::size_t ReadyAt(std::size_t i) const { return ready_[i].data.u64; }
+  TTcpConnection& Slot(std::size_t slot) { return *slots_[slot]; }
+  void Close(std::size_t slot) noexcept;
+  void CloseAll() noexcept;
+
+ private:
+  void Adopt(int socket, const sockaddr_storage& peer, TIdSocketHandle& listener);
+  std::size_t FreeSlot();
+  // Without a descriptor left, a waiting connection is taken with the spare
+  // one and closed, so that the listener is not reported ready for ever.
+  bool RefuseWithSpare(TIdSocketHandle& listener) noexcept;
+
+  TEpoll set_;
+  std::size_t limit_;
+  TStreamCounts& counts_;
+  std::vector<std::unique_ptr<TTcpConnection>> slots_;
+  std::vector<std::size_t> free_;
+  std::size_t open_ = 0;
+  std::array<epoll_event, kReadyPerPass> ready_{};
+  int spare_ = -1;
+};

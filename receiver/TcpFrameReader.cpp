@@ -1,0 +1,65 @@
+#include "TcpFrameReader.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "FrameDelivery.h"
+#include "IdSocketHandle.h"
+#include "SyslogFrameSplitter.h"
+#include "TcpConnection.h"
+
+TTcpFrameReader::TTcpFrameReader(TStreamCounts& counts) : buffer_(kReadBytes), counts_(counts) {
+  frame_.Reserve(TSyslogFrameSplitter::kMaxFrameBytes);
+}
+
+bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TFrameDelivery& delivery) {
+  const ssize_t got = ::recv(connection.Handle(), buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+  handed_ = 0;
+  discarded_ = 0;
+  const auto frame = [&](const char* data, std::size_t size) {
+    HandOver(data, size, connection, delivery);
+  };
+  bool open = false;
+  if (got > 0) {
+    open = connection.Splitter().Feed(buffer_.data(), static_cast<std::size_t>(got), frame);
+    if (!open) counts_.AddFramingError();
+  } else {
+    connection.Splitter().Finish(frame);
+  }
+  counts_.AddShortenedFrames(connection.TakeShortenedFrames());
+  if (discarded_ > 0) counts_.AddDiscardedOnStop(discarded_);
+  if (handed_ > 0) EndDelivery(delivery);
+  return open;
+}
+
+void TTcpFrameReader::HandOver(const char* data, std::size_t size, TTcpConnection& connection,
+                               TFrameDelivery& delivery) {
+  // Split off, so received: what a stop keeps back is counted as lost.
+  if (delivery.StopRequested()) {
+    ++discarded_;
+    return;
+  }
+  ++handed_;
+  try {
+    frame_.SetSize(size);
+    if (size > 0) std::memcpy(frame_.Memory(), data, size);
+    frame_.SetPosition(0);
+    TIdSocketHandle& binding = connection.Listener();
+    binding.RecordSender(connection.Peer());
+    delivery.Deliver(frame_, binding);
+  } catch (...) {
+    // One frame's failure costs that frame only.
+    counts_.AddHandlingFailed();
+  }
+}
+
+void TTcpFrameReader::EndDelivery(TFrameDelivery& delivery) {
+  try {
+    delivery.DeliverBatchEnd();
+  } catch (...) {
+    counts_.AddHandlingFailed();
+  }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ByteStream.h"
+#include "StreamCounts.h"
+
+class TFrameDelivery;
+class TTcpConnection;
+
+// Reads a TCP connection and hands each frame of its stream over as a
+// datagram, with the connection's listener as the binding and its peer as
+// the sender, then ends the delivery once per read. What is lost or cut is
+// counted. One buffer for every connection, so a read allocates nothing.
+// Listener thread only.
+class TTcpFrameReader {
+ public:
+  // One read takes at most this much, which is what a connection may hold.
+  static constexpr std::size_t kReadBytes = 64 * 1024;
+
+  explicit TTcpFrameReader(TStreamCounts& counts);
+
+  // One read of the connection, without waiting. False when the connection
+  // is done with: the peer closed it or it failed (its unfinished frame was
+  // handed over), or its stream could no longer be split (counted).
+  bool ReadOnce(TTcpConnection& connection, TFrameDelivery& delivery);
+
+ private:
+  void HandOver(const char* data, std::size_t size, TTcpConnection& connection,
+                TFrameDelivery& delivery);
+  void EndDelivery(TFrameDelivery& delivery);
+
+  std::vector<char> buffer_;
+  TMemoryStream frame_;
+  TStreamCounts& counts_;
+  std::size_t handed_ = 0;       // of the read in hand
+  std::uint64_t discarded_ = 0;  // of the read in hand
+};

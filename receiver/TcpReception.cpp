@@ -1,0 +1,98 @@
+#include "TcpReception.h"
+
+#include <sys/socket.h>
+
+#include "Epoll.h"
+#include "FrameDelivery.h"
+
+namespace {
+
+std::size_t ListenerIndex(int family) { return family == AF_INET6 ? 1 : 0; }
+
+}  // namespace
+
+TTcpReception::TTcpReception(std::size_t maxConnections, TStreamCounts& counts,
+                             const std::function<bool()>& handOffFull)
+    : connections_(maxConnections, counts), reader_(counts), handOffFull_(handOffFull) {}
+
+TTcpReception::~TTcpReception() {
+  connections_.CloseAll();
+  for (TIdSocketHandle& listener : listeners_) listener.CloseSocket();
+}
+
+void TTcpReception::Open(int family, int port, const std::string& bindHelperPath) {
+  TIdSocketHandle& listener = listeners_[ListenerIndex(family)];
+  listener.SetFamily(family);
+  listener.SetSocketType(SOCK_STREAM);
+  listener.SetIP(family == AF_INET6 ? "::" : "0.0.0.0");
+  listener.SetPort(port);
+  listener.SetBindHelperPath(bindHelperPath);
+  try {
+    listener.AllocateSocket();
+    listener.Bind();
+    listener.Listen();
+  } catch (...) {
+    listener.CloseSocket();
+    throw;
+  }
+}
+
+bool TTcpReception::Listening() const {
+  return listeners_[0].SocketOpen() || listeners_[1].SocketOpen();
+}
+
+void TTcpReception::ShutDown() noexcept {
+  for (TIdSocketHandle& listener : listeners_) listener.ShutDownSocket();
+}
+
+void TTcpReception::Watch(TEpoll& loop) {
+  loop_ = &loop;
+  for (std::size_t i = 0; i < listeners_.size(); ++i) {
+    if (listeners_[i].SocketOpen()) loop.Add(listeners_[i].Handle(), kFirstTag + i);
+  }
+  loop.Add(connections_.Handle(), kConnectionsTag);
+}
+
+bool TTcpReception::HoldBack() {
+  const bool full = HandOffFull();
+  if (full == heldBack_) return full;
+  if (full) {
+    loop_->Remove(connections_.Handle());
+  } else {
+    try {
+      loop_->Add(connections_.Handle(), kConnectionsTag);
+    } catch (...) {
+      return true;  // still held back; tried again before the next wait
+    }
+  }
+  heldBack_ = full;
+  return full;
+}
+
+void TTcpReception::MarkReady(std::uint64_t tag) {
+  if (tag == kConnectionsTag) {
+    connectionsReady_ = true;
+  } else if (tag - kFirstTag < listenerReady_.size()) {
+    listenerReady_[tag - kFirstTag] = true;
+  }
+}
+
+void TTcpReception::Serve(TFrameDelivery& delivery) {
+  for (std::size_t i = 0; i < listeners_.size(); ++i) {
+    if (listenerReady_[i]) connections_.AcceptFrom(listeners_[i]);
+    listenerReady_[i] = false;
+  }
+  if (connectionsReady_) ReadReady(delivery);
+  connectionsReady_ = false;
+}
+
+void TTcpReception::ReadReady(TFrameDelivery& delivery) {
+  const std::size_t count = connections_.FindReady();
+  for (std::size_t i = 0; i < count; ++i) {
+    // Asked before every read, so the hand-off overfills by one read at most.
+    if (delivery.StopRequested() || HandOffFull()) return;
+    const std::uint64_t slot = connections_.ReadyAt(i);
+    if (slot == TEpoll::kWakeUpTag) continue;
+    if (!reader_.ReadOnce(connections_.Slot(slot), delivery)) connections_.Close(slot);
+  }
+}

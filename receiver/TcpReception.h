@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "IdSocketHandle.h"
+#include "StreamCounts.h"
+#include "TcpConnections.h"
+#include "TcpFrameReader.h"
+
+class TEpoll;
+class TFrameDelivery;
+
+// TCP reception of one activation: a listener per address family, the
+// connections they accept, and the reading of those, held back while the
+// hand-off is full.
+//
+// Threads: made, opened, shut down and destroyed on the main thread, opened
+// before the listener thread starts and destroyed after it ended; Watch,
+// HoldBack, MarkReady and Serve run on the listener thread.
+class TTcpReception {
+ public:
+  // Tags of its descriptors in the listener's set, above the datagram sockets'.
+  static constexpr std::uint64_t kFirstTag = std::uint64_t{1} << 32;
+  // Descriptors it watches there at most.
+  static constexpr std::size_t kMostWatched = 3;
+
+  // `handOffFull` is asked before connections are read; it must outlive this.
+  // Raises EIdSocketError when the system gives no epoll set.
+  TTcpReception(std::size_t maxConnections, TStreamCounts& counts,
+                const std::function<bool()>& handOffFull);
+  // Closes every connection and the listeners.
+  ~TTcpReception();
+  TTcpReception(const TTcpReception&) = delete;
+  TTcpReception& operator=(const TTcpReception&) = delete;
+
+  // Opens the listener of `family` (AF_INET on "0.0.0.0", AF_INET6 on "::")
+  // at `port`. Raises the failure as a binding would; that listener then
+  // stays closed.
+  void Open(int family, int port, const std::string& bindHelperPath);
+  // True while a listener is open.
+  bool Listening() const;
+  // Stops accepting, at switching off; what waits is closed with the rest.
+  void ShutDown() noexcept;
+
+  void Watch(TEpoll& loop);
+  // Asks whether the hand-off is full; while it is, the connections are not
+  // watched, so that their readiness does not end the wait. True then.
+  bool HoldBack();
+  void MarkReady(std::uint64_t tag);
+  // Accepts at the listeners found ready, then, unless the hand-off is full,
+  // reads each connection found ready once.
+  void Serve(TFrameDelivery& delivery);
+
+ private:
+  static constexpr std::uint64_t kConnectionsTag = kFirstTag + 2;
+  bool HandOffFull() const { return handOffFull_ && handOffFull_(); }
+  void ReadReady(TFrameDelivery& delivery);
+
+  std::array<TIdSocketHandle, 2> listeners_;  // IPv4, IPv6
+  std::array<bool, 2> listenerReady_{};
+  TTcpConnections connections_;
+  TTcpFrameReader reader_;
+  const std::function<bool()>& handOffFull_;
+  TEpoll* loop_ = nullptr;
+  bool connectionsReady_ = false;
+  bool heldBack_ = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+// Sockets for tests of TCP and IPv6 reception on the loopback addresses.
+// Failures of the system calls fail the calling test (GoogleTest ADD_FAILURE).
+
+// A port that was free a moment ago for UDP and TCP on IPv4 and IPv6 alike,
+// as a receiver of all four needs it.
+int FreeDualPort();
+
+// True when this machine has IPv6 on its loopback ("::1").
+bool IPv6Available();
+
+// A socket of `family` and `type` bound to the wildcard address of the family
+// at `port` (IPv6 only for IPv6), held until destroyed; a stream socket listens.
+class HeldPort {
+ public:
+  HeldPort(int family, int type, int port);
+  ~HeldPort();
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+
+ private:
+  int socket_ = -1;
+};
+
+// A UDP socket on "::1" with a port of its own, to send datagrams to "::1".
+class Udp6Sender {
+ public:
+  Udp6Sender();
+  ~Udp6Sender();
+  Udp6Sender(const Udp6Sender&) = delete;
+  Udp6Sender& operator=(const Udp6Sender&) = delete;
+
+  int Port() const { return port_; }
+  void Send(int port, const std::string& bytes) const;
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// A TCP connection to the loopback address of `family` ("127.0.0.1" or "::1").
+class TcpClient {
+ public:
+  TcpClient(int family, int port);
+  ~TcpClient();
+  TcpClient(const TcpClient&) = delete;
+  TcpClient& operator=(const TcpClient&) = delete;
+
+  bool Connected() const { return connected_; }
+  int Port() const { return port_; }
+  // Sends all of `bytes`, blocking while the receiver holds back; false when
+  // the connection failed meanwhile.
+  bool Send(const std::string& bytes) const;
+  // Sends without blocking as much of `bytes` as fits; returns how much.
+  std::size_t SendSome(const std::string& bytes) const;
+  // True when the receiver closed the connection within 10 s: a read gives
+  // its end or a reset.
+  bool ClosedByPeer() const;
+  void Close();
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+  bool connected_ = false;
+};

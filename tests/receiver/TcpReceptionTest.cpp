@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "IdUDPListenerThread.h"
+#include "RecordingReceiver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kInUse[] = "Could not bind socket. Address and port are already in use.";
+
+std::string Line(const std::string& text) { return "<34>Oct 11 22:14:15 host " + text + "\n"; }
+std::string Counted(const std::string& text) {
+  const std::string message = "<34>Oct 11 22:14:15 host " + text;
+  return std::to_string(message.size()) + " " + message;
+}
+
+class TcpReceptionTest : public ::testing::TestWithParam<int> {
+ protected:
+  TcpReceptionTest() : receiver(true, true) {}
+  void SetUp() override {
+    if (GetParam() == AF_INET6 && !IPv6Available()) GTEST_SKIP() << "no IPv6 on this machine";
+    receiver.server.SetActive(true);
+    ASSERT_EQ(receiver.server.TcpFailure(), "");
+  }
+  const TStreamCounts& Counts() { return receiver.server.TcpCounts(); }
+  std::unique_ptr<TcpClient> Connect() {
+    return std::make_unique<TcpClient>(GetParam(), receiver.Port());
+  }
+
+  RecordingReceiver receiver;
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, TcpReceptionTest, ::testing::Values(AF_INET, AF_INET6),
+                         [](const ::testing::TestParamInfo<int>& family) {
+                           return family.param == AF_INET6 ? "IPv6" : "IPv4";
+                         });
+
+TEST_P(TcpReceptionTest, FramesOfBothFramingsArriveWithThePeersAddressAndPort) {
+  auto client = Connect();
+  ASSERT_TRUE(client->Send(Line("su: one") + Counted("su: two\nlines") + Line("su: three")));
+  ASSERT_TRUE(receiver.log.WaitForCount(3));
+  const auto log = receiver.log.Snapshot();
+  EXPECT_EQ(receiver.Texts(), (std::vector<std::string>{"su: one", "su: two\nlines", "su: three"}));
+  for (const Received& entry : log) {
+    EXPECT_EQ(entry.senderIP, GetParam() == AF_INET6 ? "::1" : "127.0.0.1");
+    EXPECT_EQ(entry.senderAddress, entry.senderIP);
+    EXPECT_EQ(entry.senderPort, client->Port());
+    EXPECT_EQ(entry.binding->Port(), receiver.Port());
+  }
+  EXPECT_GE(receiver.batchEnds.load(), 1u);
+  EXPECT_EQ(Counts().OpenConnections(), 1u);
+}
+
+TEST_P(TcpReceptionTest, AConnectionClosedMidFrameGivesARowOfWhatArrived) {
+  auto client = Connect();
+  ASSERT_TRUE(client->Send(Line("su: whole") + "<34>Oct 11 22:14:15 host su: half"));
+  ASSERT_TRUE(receiver.log.WaitForCount(1));
+  client->Close();
+  ASSERT_TRUE(receiver.log.WaitForCount(2));
+  EXPECT_EQ(receiver.Texts(), (std::vector<std::string>{"su: whole", "su: half"}));
+  EXPECT_TRUE(WaitUntil([&] { return Counts().OpenConnections() == 0; }));
+}
+
+TEST_P(TcpReceptionTest, AFramingErrorClosesOnlyItsConnection) {
+  auto bad = Connect();
+  auto good = Connect();
+  ASSERT_TRUE(bad->Send(Line("su: before") + "1234567890 too many digits\n" + Line("su: never")));
+  EXPECT_TRUE(bad->ClosedByPeer());
+  ASSERT_TRUE(good->Send(Line("su: good")));
+  ASSERT_TRUE(receiver.log.WaitForCount(2));
+  EXPECT_EQ(receiver.Texts(), (std::vector<std::string>{"su: before", "su: good"}));
+  EXPECT_EQ(Counts().FramingErrors(), 1u);
+  EXPECT_EQ(Counts().OpenConnections(), 1u);
+}
+
+TEST_P(TcpReceptionTest, ASenderStoppedMidFrameHoldsUpNeitherOtherConnectionsNorUdp) {
+  auto stalled = Connect();
+  ASSERT_TRUE(stalled->Send("500 <34>Oct 11 22:14:15 host su: stalled"));
+  auto other = Connect();
+  ASSERT_TRUE(other->Send(Line("su: other")));
+  UdpSender().Send(receiver.Port(), "<34>Oct 11 22:14:15 host su: datagram");
+  ASSERT_TRUE(receiver.log.WaitForCount(2));
+  const auto texts = receiver.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "su: other"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "su: datagram"), texts.end());
+  EXPECT_EQ(Counts().OpenConnections(), 2u);
+}
+
+TEST_P(TcpReceptionTest, LongFramesAreShortenedAndFailedHandlingIsCounted) {
+  std::vector<std::int64_t> sizes;  // listener thread until switched off
+  receiver.server.SetActive(false);
+  receiver.server.SetOnUDPRead(
+      [&](TComponent*, TStream& data, TIdSocketHandle&) { sizes.push_back(data.Size()); });
+  receiver.server.SetActive(true);
+  auto client = Connect();
+  const std::string longLine = Line(std::string(9000, 'y'));
+  ASSERT_TRUE(client->Send(Line("fail") + longLine + Line("su: after")));
+  ASSERT_TRUE(receiver.log.WaitForCount(3));
+  receiver.server.SetActive(false);
+  const auto texts = receiver.Texts();
+  EXPECT_EQ(texts[0], "fail");
+  EXPECT_EQ(texts[1].substr(0, 3), "yyy");
+  EXPECT_EQ(texts[2], "su: after");
+  const std::vector<std::int64_t> expected{static_cast<std::int64_t>(Line("fail").size() - 1), 8192,
+                                           static_cast<std::int64_t>(Line("su: after").size() - 1)};
+  EXPECT_EQ(sizes, expected);
+  EXPECT_TRUE(WaitUntil([&] { return Counts().ShortenedFrames() == 1; }));
+  EXPECT_EQ(Counts().HandlingFailed(), 1u);
+  EXPECT_EQ(Counts().Lost(), 1u);
+}
+
+TEST_P(TcpReceptionTest, WhileTheHandOffIsFullNothingIsReadFromTcpButUdpGoesOn) {
+  receiver.handOffFull = true;
+  auto client = Connect();
+  // Until the system's buffers are full: only a reader that reads nothing lets that happen.
+  const std::string frames = [] {
+    std::string all;
+    for (int i = 0; i < 1000; ++i) all += Line("su: held " + std::to_string(i));
+    return all;
+  }();
+  std::size_t sentFrames = 0;
+  std::string pending;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (pending.empty()) {
+      pending = frames;
+      sentFrames += 1000;
+    }
+    const std::size_t sent = client->SendSome(pending);
+    if (sent == 0) break;
+    pending.erase(0, sent);
+  }
+  ASSERT_FALSE(pending.empty()) << "the sender was never held back";
+  UdpSender().Send(receiver.Port(), "<34>Oct 11 22:14:15 host su: datagram");
+  ASSERT_TRUE(receiver.log.WaitForCount(1));
+  EXPECT_EQ(receiver.Texts(), std::vector<std::string>{"su: datagram"});
+
+  receiver.handOffFull = false;
+  auto rest = std::async(std::launch::async, [&] { return client->Send(pending); });
+  ASSERT_TRUE(receiver.log.WaitForCount(1 + sentFrames, 60s));
+  EXPECT_TRUE(rest.get());
+  EXPECT_EQ(receiver.log.Snapshot().size(), 1 + sentFrames);
+  EXPECT_EQ(receiver.Texts().back(), "su: held 999");
+  EXPECT_EQ(Counts().Lost(), 0u);
+}
+
+TEST_P(TcpReceptionTest, SwitchingOffClosesEveryConnectionAtOnceThoughASenderIsBlocked) {
+  TIdUDPListenerThread::SetWaitTimeoutMs(60'000);  // switching off must not rely on it
+  receiver.server.SetActive(false);
+  receiver.server.SetActive(true);
+  TIdUDPListenerThread::SetWaitTimeoutMs(TIdUDPListenerThread::kWaitTimeoutMs);
+  receiver.handOffFull = true;
+  auto idle = Connect();
+  auto halfway = Connect();
+  ASSERT_TRUE(halfway->Send("80 <34>Oct 11 22:14:15 host su: halfway"));
+  auto blocked = Connect();
+  auto sending = std::async(std::launch::async, [&] {
+    return blocked->Send(std::string(64 * 1024 * 1024, 'z'));  // blocks: nothing is read
+  });
+  ASSERT_TRUE(WaitUntil([&] { return Counts().OpenConnections() == 3; }));
+  EXPECT_EQ(sending.wait_for(200ms), std::future_status::timeout);
+  auto off = std::async(std::launch::async, [&] { receiver.server.SetActive(false); });
+  ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(Counts().OpenConnections(), 0u);
+  EXPECT_TRUE(idle->ClosedByPeer());
+  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
+  EXPECT_FALSE(sending.get());
+}
+
+TEST_P(TcpReceptionTest, FramesAStopCutOffAreCountedAsLost) {
+  Signal inHand;
+  Signal release;
+  receiver.server.SetActive(false);
+  receiver.server.SetOnSyslog([&](TComponent*, TIdSysLogMessage& message, TIdSocketHandle&) {
+    Received entry;
+    entry.text = message.Msg().Text();
+    receiver.log.Add(entry);
+    if (message.Msg().Text() == "su: hold") {
+      inHand.Set();
+      release.WaitFor();
+    }
+  });
+  receiver.server.SetActive(true);
+  auto client = Connect();
+  ASSERT_TRUE(client->Send(Line("su: hold") + Line("su: cut 1") + Line("su: cut 2")));
+  ASSERT_TRUE(inHand.WaitFor());
+  auto off = std::async(std::launch::async, [&] { receiver.server.SetActive(false); });
+  ASSERT_TRUE(WaitUntil([&] { return !receiver.server.Active(); }));
+  release.Set();
+  ASSERT_EQ(off.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(receiver.Texts(), std::vector<std::string>{"su: hold"});
+  EXPECT_EQ(Counts().DiscardedOnStop(), 2u);
+  EXPECT_EQ(Counts().Lost(), 2u);
+}
+
+TEST(TcpConnectionCountTest, OpenConnectionsAreCountedAndTheLimitRefusesTheNextOne) {
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+  setrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 2200) GTEST_SKIP() << "too few descriptors for the limit";
+  RecordingReceiver receiver(false, true);
+  receiver.server.SetActive(true);
+  const TStreamCounts& counts = receiver.server.TcpCounts();
+  std::vector<std::unique_ptr<TcpClient>> clients;
+  for (std::size_t i = 0; i < TIdSyslogServer::kMaxTcpConnections; ++i) {
+    clients.push_back(std::make_unique<TcpClient>(AF_INET, receiver.Port()));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return counts.OpenConnections() == clients.size(); }, 30s));
+  TcpClient refused(AF_INET, receiver.Port());
+  EXPECT_TRUE(refused.ClosedByPeer());
+  EXPECT_EQ(counts.RefusedConnections(), 1u);
+  clients.back()->Close();
+  clients.pop_back();
+  ASSERT_TRUE(WaitUntil([&] { return counts.OpenConnections() == clients.size(); }));
+  TcpClient admitted(AF_INET, receiver.Port());
+  ASSERT_TRUE(admitted.Send(Line("su: admitted")));
+  ASSERT_TRUE(receiver.log.WaitForCount(1));
+  EXPECT_EQ(counts.OpenConnections(), TIdSyslogServer::kMaxTcpConnections);
+  receiver.server.SetActive(false);
+  EXPECT_EQ(counts.OpenConnections(), 0u);
+  EXPECT_EQ(counts.RefusedConnections(), 1u);
+}
+
+TEST(TcpFailureTest, ATcpPortInUseLeavesUdpWorkingAndSaysWhy) {
+  RecordingReceiver receiver(false, true);
+  HeldPort held(AF_INET, SOCK_STREAM, receiver.Port());
+  receiver.server.SetActive(true);
+  EXPECT_TRUE(receiver.server.Active());
+  EXPECT_EQ(receiver.server.TcpFailure(), kInUse);
+  UdpSender().Send(receiver.Port(), "<34>Oct 11 22:14:15 host su: datagram");
+  ASSERT_TRUE(receiver.log.WaitForCount(1));
+}
+
+TEST(TcpFailureTest, WithoutTcpAskedForTheTcpPortStaysFree) {
+  RecordingReceiver receiver(true, false);
+  receiver.server.SetActive(true);
+  HeldPort held(AF_INET, SOCK_STREAM, receiver.Port());  // fails the test when taken
+  EXPECT_EQ(receiver.server.TcpFailure(), "");
+}
+
+}  // namespace
