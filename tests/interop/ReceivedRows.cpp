@@ -16,6 +16,14 @@ ReceivedRows::ReceivedRows(Reception reception) {
     added_.notify_all();
   });
   server_.SetActive(true);
+  // The UDP port the system chose may be taken for TCP or IPv6 by a test
+  // running beside this one: then another one is tried.
+  for (int attempt = 0; attempt < 5 && !(TcpFailure().empty() && IPv6Failure().empty());
+       ++attempt) {
+    server_.SetActive(false);
+    local.SetPort(0);
+    server_.SetActive(true);
+  }
 }
 
 ReceivedRows::~ReceivedRows() { server_.SetActive(false); }
