@@ -76,6 +76,10 @@ class TMessageList : public QObject {
   // Main thread. Removes all rows; MsgCount and the panel texts stay.
   void Clear();
 
+  // Any thread (the listener): true while the hand-off holds as many rows as
+  // it takes before a sender that can wait should (TPendingRows::Full).
+  bool HandOffFull() const { return pending_.Full(); }
+
   std::uint32_t MaxMsg() const { return maxMsg_; }
   // Rows already queued are appended under the former limit first, as they
   // would have been had they arrived before the change. Does not trim.

@@ -8,8 +8,11 @@
 #include <utility>
 
 #include "BindHelperClient.h"
+#include "IdSysLogServer.h"
 #include "IdUDPServer.h"
 #include "LossCounts.h"
+#include "StreamCounts.h"
+#include "SyslogFrameSplitter.h"
 
 namespace {
 
@@ -42,10 +45,14 @@ QStringList HelperGroupLines(const TIdSocketHandles& bindings) {
               .arg(QString::fromStdString(group))};
 }
 
-// The loss lines, then `listLine` unless empty, then the buffer lines and the
-// helper's group line.
-QStringList LossLines(const TIdUDPServer& server, const QString& listLine) {
-  const TLossCounts sums = SumLosses(server.Bindings());
+QString MemoryTrimmedLine(std::uint64_t memoryTrimmed) {
+  return QStringLiteral("Wegen Speichergrenze entfernt: %1").arg(Number(memoryTrimmed));
+}
+
+// The loss lines of `sums`, then `listLine` unless empty, then the buffer
+// lines, `receptionLines` and the helper's group line.
+QString LossText(const TIdUDPServer& server, const TLossCounts& sums, const QString& listLine,
+                 const QStringList& receptionLines = {}) {
   QStringList lines;
   lines << QStringLiteral("Verlorene Datagramme: %1").arg(Number(sums.Lost()));
   lines << QStringLiteral("Vom System verworfen (meist Puffer voll): %1")
@@ -61,23 +68,72 @@ QStringList LossLines(const TIdUDPServer& server, const QString& listLine) {
   // Calls, not datagrams: a failed call loses an unknown number, mostly none.
   lines << QStringLiteral("Fehlgeschlagene Empfangsaufrufe: %1").arg(Number(sums.receiveFailed));
   lines << BufferLines(server.Bindings());
+  lines << receptionLines;
   lines << HelperGroupLines(server.Bindings());
+  return lines.join(QLatin1Char('\n'));
+}
+
+bool AnyTcpCount(const TStreamCounts& counts) {
+  return counts.OpenConnections() > 0 || counts.RefusedConnections() > 0 ||
+         counts.FramingErrors() > 0 || counts.ShortenedFrames() > 0 || counts.Lost() > 0;
+}
+
+// Shown once TCP was asked for or counted anything, so no count vanishes
+// when TCP is switched off.
+QStringList TcpLines(const TIdSyslogServer& server) {
+  const TStreamCounts& counts = server.TcpCounts();
+  if (!server.ReceiveTcp() && !AnyTcpCount(counts)) return {};
+  QStringList lines;
+  lines << QStringLiteral("Offene TCP-Verbindungen: %1").arg(Number(counts.OpenConnections()));
+  lines << QStringLiteral("Abgewiesene TCP-Verbindungen (über %1): %2")
+               .arg(Number(TIdSyslogServer::kMaxTcpConnections),
+                    Number(counts.RefusedConnections()));
+  lines << QStringLiteral("TCP-Rahmenfehler (Verbindung geschlossen): %1")
+               .arg(Number(counts.FramingErrors()));
+  lines << QStringLiteral("Gekürzte TCP-Meldungen (über %1 Byte): %2")
+               .arg(Number(TSyslogFrameSplitter::kMaxFrameBytes), Number(counts.ShortenedFrames()));
+  // Nothing that arrives is dropped on purpose, so named only once it happened.
+  if (counts.Lost() > 0) {
+    lines << QStringLiteral("Verlorene TCP-Meldungen: %1").arg(Number(counts.Lost()));
+  }
   return lines;
+}
+
+QStringList NotReceivedLines(const TIdSyslogServer& server) {
+  QStringList lines;
+  if (!server.IPv6Failure().empty()) {
+    lines << QStringLiteral("IPv6 wird nicht empfangen: %1")
+                 .arg(QString::fromStdString(server.IPv6Failure()));
+  }
+  if (!server.TcpFailure().empty()) {
+    lines << QStringLiteral("TCP wird nicht empfangen: %1")
+                 .arg(QString::fromStdString(server.TcpFailure()));
+  }
+  return lines;
+}
+
+QString SyslogLossText(const TIdSyslogServer& server, const QString& listLine) {
+  return LossText(server, server.UdpLosses(), listLine,
+                  TcpLines(server) + NotReceivedLines(server));
 }
 
 }  // namespace
 
 QString ReceptionLossText(const TIdUDPServer& server) {
-  return LossLines(server, {}).join(QLatin1Char('\n'));
+  return LossText(server, SumLosses(server.Bindings()), {});
 }
 
 QString ReceptionLossText(const TIdUDPServer& server, std::uint64_t memoryTrimmed) {
-  return LossLines(server,
-                   QStringLiteral("Wegen Speichergrenze entfernt: %1").arg(Number(memoryTrimmed)))
-      .join(QLatin1Char('\n'));
+  return LossText(server, SumLosses(server.Bindings()), MemoryTrimmedLine(memoryTrimmed));
 }
 
-TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdUDPServer& server,
+QString ReceptionLossText(const TIdSyslogServer& server) { return SyslogLossText(server, {}); }
+
+QString ReceptionLossText(const TIdSyslogServer& server, std::uint64_t memoryTrimmed) {
+  return SyslogLossText(server, MemoryTrimmedLine(memoryTrimmed));
+}
+
+TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdSyslogServer& server,
                                      std::function<std::uint64_t()> memoryTrimmed)
     : QObject(panel), panel_(panel), server_(server), memoryTrimmed_(std::move(memoryTrimmed)) {
   panel_->installEventFilter(this);

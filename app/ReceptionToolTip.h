@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+class TIdSyslogServer;
 class TIdUDPServer;
 
 // The German text that names how many datagrams the server lost and why,
@@ -16,6 +17,13 @@ QString ReceptionLossText(const TIdUDPServer& server);
 // The same with a line for the rows that the list removed to stay within its
 // memory bound, `memoryTrimmed` of them, after the lines of the losses.
 QString ReceptionLossText(const TIdUDPServer& server, std::uint64_t memoryTrimmed);
+// For a syslog server the datagrams are those of every UDP socket, IPv6
+// included; after the buffer lines come its TCP connections and what TCP
+// lost and why, once TCP was asked for or counted anything, and why IPv6 or
+// TCP is not received when it was asked for but failed. Asked for neither,
+// the text is the UDP server's.
+QString ReceptionLossText(const TIdSyslogServer& server);
+QString ReceptionLossText(const TIdSyslogServer& server, std::uint64_t memoryTrimmed);
 
 // Keeps the tooltip of `panel` at ReceptionLossText(server), with the count
 // that `memoryTrimmed` gives when there is one: set at once and
@@ -26,7 +34,7 @@ class TReceptionToolTip : public QObject {
   Q_OBJECT
 
  public:
-  TReceptionToolTip(QWidget* panel, const TIdUDPServer& server,
+  TReceptionToolTip(QWidget* panel, const TIdSyslogServer& server,
                     std::function<std::uint64_t()> memoryTrimmed = {});
 
   void Refresh();
@@ -36,6 +44,6 @@ class TReceptionToolTip : public QObject {
 
  private:
   QWidget* panel_;
-  const TIdUDPServer& server_;
+  const TIdSyslogServer& server_;
   std::function<std::uint64_t()> memoryTrimmed_;
 };

@@ -1,6 +1,7 @@
 #include "Unit_FormSyslogServer.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -119,6 +120,11 @@ void TForm_SyslogServer::CreateReceiver(int port) {
   binding.SetIP("0.0.0.0");
   binding.SetPort(port);
   IdSyslogServer->SetThreadedEvent(true);
+  // IPv6 and TCP beside the binding, each left out with a tooltip line when it fails.
+  IdSyslogServer->SetReceiveIPv6(true);
+  IdSyslogServer->SetReceiveTcp(true);
+  // While the list's hand-off is full, TCP senders wait instead of losing messages.
+  IdSyslogServer->SetHandOffFull([this] { return Messages->HandOffFull(); });
   IdSyslogServer->SetOnSyslog(
       [this](TComponent* Sender, TIdSysLogMessage& ASysLogMessage, TIdSocketHandle& ABinding) {
         IdSyslogServerSyslog(Sender, ASysLogMessage, ABinding);
@@ -167,12 +173,18 @@ void TForm_SyslogServer::CreateConfigPage() {
   B_Apply->setObjectName(QStringLiteral("B_Apply"));
   B_Apply->setGeometry(12, 136, 129, 37);
   B_Apply->setEnabled(false);
+  CB_Tcp = new QCheckBox(QStringLiteral("Auch über TCP empfangen"), TS_Config);
+  CB_Tcp->setObjectName(QStringLiteral("CB_Tcp"));
+  CB_Tcp->move(12, 188);
+  CB_Tcp->adjustSize();
   QWidget::setTabOrder(SE_Port, SE_MaxMsg);
   QWidget::setTabOrder(SE_MaxMsg, B_Apply);
+  QWidget::setTabOrder(B_Apply, CB_Tcp);
   PageControl->addTab(TS_Config, QStringLiteral("Konfiguration"));
 
   connect(SE_Port, &TSpinEdit::Change, this, Guarded([this] { SE_PortChange(); }));
   connect(SE_MaxMsg, &TSpinEdit::Change, this, Guarded([this] { SE_PortChange(); }));
+  connect(CB_Tcp, &QCheckBox::toggled, this, Guarded([this] { SE_PortChange(); }));
   connect(B_Apply, &QPushButton::clicked, this, Guarded([this] { B_ApplyClick(); }));
   configEnterWatcher_ = new FocusEnterWatcher(TS_Config);
   connect(configEnterWatcher_, &FocusEnterWatcher::entered, this,
@@ -276,6 +288,7 @@ void TForm_SyslogServer::FormCreate() {
   Messages->SetMaxMsg(kInitialMaxMsg);
   SE_Port->SetValue(IdSyslogServer->Bindings().Items(0).Port());
   SE_MaxMsg->SetValue(static_cast<int>(Messages->MaxMsg()));
+  CB_Tcp->setChecked(IdSyslogServer->ReceiveTcp());
   Action_Active->setChecked(true);
   IdSyslogServer->SetActive(Action_Active->isChecked());
   PageControl->setCurrentWidget(TS_Syslog);
@@ -325,7 +338,8 @@ void TForm_SyslogServer::SE_PortChange() {
   const bool portDiffers = bindings.Count() == 0 || bindings.Items(0).Port() != SE_Port->Value();
   const bool limitDiffers = static_cast<std::int64_t>(SE_MaxMsg->Value()) !=
                             static_cast<std::int64_t>(Messages->MaxMsg());
-  B_Apply->setEnabled(portDiffers || limitDiffers);
+  const bool tcpDiffers = CB_Tcp->isChecked() != IdSyslogServer->ReceiveTcp();
+  B_Apply->setEnabled(portDiffers || limitDiffers || tcpDiffers);
 }
 
 void TForm_SyslogServer::B_ApplyClick() {
@@ -334,6 +348,7 @@ void TForm_SyslogServer::B_ApplyClick() {
   TIdSocketHandle& binding = IdSyslogServer->Bindings().Add();
   binding.SetIP("0.0.0.0");
   binding.SetPort(SE_Port->Value());
+  IdSyslogServer->SetReceiveTcp(CB_Tcp->isChecked());
   try {
     IdSyslogServer->SetActive(true);
   } catch (const std::exception& failure) {

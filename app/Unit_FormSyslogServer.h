@@ -8,6 +8,7 @@
 class FocusEnterWatcher;
 class TListFilterControl;
 class QAction;
+class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -130,6 +131,10 @@ class TForm_SyslogServer : public QMainWindow {
   QAction* Filtern1 = nullptr;
   QAction* NachSchweregradeinfrben1 = nullptr;
   QAction* NeuestenMeldungenfolgen1 = nullptr;
+
+  // The page "Konfiguration" after its stored controls: TCP reception on or
+  // off, a setting that Apply takes over with the port.
+  QCheckBox* CB_Tcp = nullptr;
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -25,8 +25,15 @@ bool TPendingRows::Push(TPackedRows& rows) {
   queued_.LastReceived = rows.Received(rows.size() - 1);
   queued_.Dropped += static_cast<std::uint32_t>(skipped);
   TrimTo(limit);
+  UpdateFull();
   rows.Clear();
   return wasEmpty;
+}
+
+void TPendingRows::UpdateFull() {
+  const TPackedRows& rows = queued_.Rows;
+  full_.store(rows.size() >= FullRows || rows.MemoryBytes() >= FullBytes,
+              std::memory_order_relaxed);
 }
 
 void TPendingRows::TrimTo(std::uint32_t limit) {
@@ -47,6 +54,7 @@ void TPendingRows::Take(Taken& taken) {
   taken.Rows.swap(queued_.Rows);
   std::swap(taken.Dropped, queued_.Dropped);
   std::swap(taken.LastReceived, queued_.LastReceived);
+  UpdateFull();
 }
 
 TPendingRows::Taken TPendingRows::Take() {

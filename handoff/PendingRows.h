@@ -17,6 +17,11 @@
 // list anyway, so it is only counted (Taken::Dropped), which keeps the message
 // counter exact and memory bounded under any flood while the limit is bounded.
 //
+// Full() tells a producer that can wait without losing anything (a TCP
+// connection, which the sender's flow control then slows) to hold back: the
+// queue reached a fixed bound of its own, in rows or bytes, which does not
+// depend on the row limit, so a small limit never holds a producer back.
+//
 // Rows travel packed (TPackedRows). The queue and the batch the main thread
 // took last trade places at every Take, so both keep their storage, up to
 // HandOffSpareChunks spare chunks each.
@@ -24,6 +29,9 @@ class TPendingRows {
  public:
   // Enough for a flood of full datagrams between two takes to reuse storage.
   static constexpr std::size_t HandOffSpareChunks = 16;
+  // The queue is full from this many rows, or this many bytes of storage, on.
+  static constexpr std::size_t FullRows = 64 * 1024;
+  static constexpr std::size_t FullBytes = 16 * 1024 * 1024;
 
   // What the main thread takes out at once, oldest row first.
   struct Taken {
@@ -55,11 +63,19 @@ class TPendingRows {
   std::uint32_t Limit() const { return limit_.load(std::memory_order_relaxed); }
   void SetLimit(std::uint32_t limit) { limit_.store(limit, std::memory_order_relaxed); }
 
+  // Any thread, without the lock: true while the queued rows reach FullRows
+  // or their storage FullBytes, as of the last push or take.
+  bool Full() const { return full_.load(std::memory_order_relaxed); }
+
  private:
   // Drops the oldest queued rows beyond `limit`, counting them.
   void TrimTo(std::uint32_t limit);
+  // Under the lock, after every change of the queue.
+  void UpdateFull();
 
   std::mutex mutex_;
   Taken queued_;
   std::atomic<std::uint32_t> limit_;
+  std::atomic<bool> full_{false};
+  static_assert(std::atomic<bool>::is_always_lock_free);
 };

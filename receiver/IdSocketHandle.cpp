@@ -60,7 +60,11 @@ void TIdSocketHandle::AllocateSocket() {
   CloseSocket();
   const int nonBlocking = type_ == SOCK_STREAM ? SOCK_NONBLOCK : 0;
   socket_ = ::socket(family_, type_ | SOCK_CLOEXEC | nonBlocking, 0);
-  if (socket_ < 0) throw EIdInvalidSocket();
+  if (socket_ < 0) {
+    // Where IPv6 is missing, the system's reason says more than the fixed text.
+    if (family_ == AF_INET6) throw EIdSocketError(errno);
+    throw EIdInvalidSocket();
+  }
   socketOpen_.store(true, std::memory_order_release);
   if (family_ == AF_INET6) SetOption(IPPROTO_IPV6, IPV6_V6ONLY, 1);
   // A listener switched off and on again must not wait for the old
@@ -118,10 +122,11 @@ bool TIdSocketHandle::TryBindPort(int port) {
 // nothing holding the number notices, and prepares it as ours was. Returns
 // the helper's error number, 0 on success.
 int TIdSocketHandle::BindThroughHelper(const sockaddr_storage& address) {
-  if (family_ != AF_INET || type_ != SOCK_DGRAM) return EACCES;
   const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
   const TBindHelperAnswer answer =
-      AskBindHelper(bindHelperPath_, ipv4.sin_addr, ntohs(ipv4.sin_port), EACCES);
+      family_ == AF_INET && type_ == SOCK_DGRAM
+          ? AskBindHelper(bindHelperPath_, ipv4.sin_addr, ntohs(ipv4.sin_port), EACCES)
+          : AskBindHelper(bindHelperPath_, address, type_, EACCES);
   if (answer.socket < 0) return answer.error;
   const bool replaced = ::dup3(answer.socket, socket_, O_CLOEXEC) == socket_;
   const int error = errno;

@@ -76,7 +76,8 @@ class TIdSocketHandle {
 
   // Closes any socket still held and creates a new socket of the family and
   // type; a datagram socket asks for a large receive buffer. Raises
-  // EIdInvalidSocket, or EIdSocketError when an option is refused.
+  // EIdInvalidSocket (for IPv6 EIdSocketError with the system's reason), or
+  // EIdSocketError when an option is refused.
   void AllocateSocket();
   // Binds the socket by the port rules, then writes the local address back
   // into IP and Port. Raises EIdCouldNotBindSocket (address in use),

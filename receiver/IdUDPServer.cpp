@@ -32,9 +32,9 @@ void TIdUDPServer::StartReceiving() {
   if (ReceivingBinding() != nullptr) return;
   if (bindings_.Count() == 0) bindings_.Add();
   OpenBindings();
-  OpenFurtherSockets();
   receivingBinding_.store(&bindings_.Items(0), std::memory_order_release);
   try {
+    OpenFurtherSockets();
     StartListener();
   } catch (...) {
     // No thread to receive: the server stays inactive and holds no socket.
@@ -73,8 +73,9 @@ void TIdUDPServer::CloseBindings() noexcept {
 void TIdUDPServer::StopReceiving() {
   if (ReceivingBinding() == nullptr) return;
   listener_->RequestStop();
-  // Shutting down wakes the listener's wait at once; the sockets are closed
-  // only after it has ended, so it never polls a number reused meanwhile.
+  // The stop request wakes the listener's wait at once; the sockets are
+  // shut down, but closed only after it has ended, so it never reads a
+  // number reused meanwhile.
   for (std::size_t i = 0; i < bindings_.Count(); ++i) bindings_.Items(i).ShutDownSocket();
   ShutDownFurtherSockets();
   if (MainThreadQueue::IsMainThread()) {

@@ -1,4 +1,5 @@
 // The configuration page: the Apply rule, the Apply steps and their failures.
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +15,15 @@
 #include "WindowTest.h"
 
 namespace {
+
+// The widget that Tab moves to from `widget`.
+QWidget* NextByTab(QWidget* widget) {
+  QWidget* next = widget->nextInFocusChain();
+  while (next != widget && (next->focusPolicy() & Qt::TabFocus) == 0) {
+    next = next->nextInFocusChain();
+  }
+  return next;
+}
 
 class ConfigPageTest : public WindowTest {
  protected:
@@ -94,6 +104,47 @@ TEST_F(ConfigPageTest, ApplyButtonIsEnabledWhileABoxDiffersFromTheSettings) {
   QTest::keyClick(window->SE_MaxMsg, Qt::Key_Backspace);
   EXPECT_EQ(window->SE_MaxMsg->Text(), QStringLiteral("100"));
   EXPECT_TRUE(window->B_Apply->isEnabled());
+}
+
+// The TCP box follows the stored controls, checked as the receiver starts,
+// and counts as a setting: the button is enabled while it differs from the
+// receiver's, and Apply hands it over with the port.
+TEST_F(ConfigPageTest, TheTcpBoxIsASettingThatApplyTakesOverLikeThePort) {
+  Open();
+  QCheckBox* box = window->CB_Tcp;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->objectName(), QStringLiteral("CB_Tcp"));
+  EXPECT_EQ(box->text(), QStringLiteral("Auch über TCP empfangen"));
+  EXPECT_EQ(box->parentWidget(), window->TS_Config);
+  EXPECT_GE(box->y(), window->B_Apply->geometry().bottom());
+  EXPECT_EQ(NextByTab(window->B_Apply), box);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(window->IdSyslogServer->ReceiveTcp());
+  EXPECT_TRUE(window->IdSyslogServer->ReceiveIPv6());
+  EXPECT_FALSE(window->B_Apply->isEnabled());
+
+  box->setChecked(false);
+  EXPECT_TRUE(window->B_Apply->isEnabled());
+  box->setChecked(true);
+  EXPECT_FALSE(window->B_Apply->isEnabled());
+
+  // Clicked as a user does, then applied with the port and limit in force.
+  window->PageControl->setCurrentWidget(window->TS_Config);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  EXPECT_FALSE(box->isChecked());
+  Apply();
+  EXPECT_FALSE(window->IdSyslogServer->ReceiveTcp());
+  EXPECT_TRUE(window->IdSyslogServer->ReceiveIPv6());
+  EXPECT_TRUE(window->IdSyslogServer->Active());
+  EXPECT_EQ(BoundPort(), port);
+  EXPECT_FALSE(window->B_Apply->isEnabled());
+  EnterConfigPage();
+  EXPECT_FALSE(window->B_Apply->isEnabled());
+  box->setChecked(true);
+  EXPECT_TRUE(window->B_Apply->isEnabled());
+  Apply();
+  EXPECT_TRUE(window->IdSyslogServer->ReceiveTcp());
+  EXPECT_FALSE(window->B_Apply->isEnabled());
 }
 
 TEST_F(ConfigPageTest, ApplyWithOnlyTheLimitChangedKeepsTheNewestRows) {

@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "IdSysLogServer.h"
 #include "ReceptionToolTip.h"
 #include "StatusBar.h"
+#include "StreamCounts.h"
 #include "WindowTest.h"
 
 namespace {
@@ -61,6 +63,71 @@ TEST(ReceptionLossTextTest, DatagramsASwitchOffCutShortGetALineOfTheirOwnOnceThe
                            "Verarbeitung fehlgeschlagen: 0\n"
                            "Beim Ausschalten verworfen: 3\n"
                            "Fehlgeschlagene Empfangsaufrufe: 0"));
+}
+
+const QString kUdpLines = QStringLiteral(
+    "Verlorene Datagramme: 0\n"
+    "Vom System verworfen (meist Puffer voll): 0\n"
+    "Zu lang (über 8.192 Byte): 0\n"
+    "Verarbeitung fehlgeschlagen: 0\n"
+    "Fehlgeschlagene Empfangsaufrufe: 0");
+
+struct TcpCase {
+  const char* name;
+  bool receiveTcp;
+  std::function<void(TStreamCounts&)> count;
+  QString tcpLines;  // after the UDP lines; empty: none
+};
+
+// The TCP lines follow the UDP ones once TCP is asked for, and stay once
+// anything was counted; lost frames are named once there are any. Asked for
+// nothing, a syslog server's text is a UDP server's.
+TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCause) {
+  const auto many = [](TStreamCounts& counts) {
+    for (int i = 0; i < 3; ++i) counts.AddOpenConnection();
+    for (int i = 0; i < 1500; ++i) counts.AddRefusedConnection();
+    counts.AddFramingError();
+    counts.AddFramingError();
+    counts.AddShortenedFrames(4);
+  };
+  const QString manyLines = QStringLiteral(
+      "\nOffene TCP-Verbindungen: 3\n"
+      "Abgewiesene TCP-Verbindungen (über 1.000): 1.500\n"
+      "TCP-Rahmenfehler (Verbindung geschlossen): 2\n"
+      "Gekürzte TCP-Meldungen (über 8.192 Byte): 4");
+  const TcpCase cases[] = {
+      {"neither asked nor counted", false, [](TStreamCounts&) {}, QString()},
+      {"asked, nothing counted", true, [](TStreamCounts&) {},
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
+      {"asked, counted", true, many, manyLines},
+      {"counted, then switched off", false, many, manyLines},
+      {"frames lost", true,
+       [](TStreamCounts& counts) {
+         counts.AddHandlingFailed();
+         counts.AddDiscardedOnStop(2);
+       },
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0\n"
+                      "Verlorene TCP-Meldungen: 3")},
+  };
+  for (const TcpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdSyslogServer server(nullptr);
+    server.Bindings().Add();
+    server.SetReceiveTcp(c.receiveTcp);
+    // Counted before any listener runs, which would be their only writer.
+    c.count(const_cast<TStreamCounts&>(server.TcpCounts()));
+    EXPECT_EQ(ReceptionLossText(server).toStdString(), (kUdpLines + c.tcpLines).toStdString());
+    const QString withList = QString(kUdpLines).replace(
+        QStringLiteral("\nFehlgeschlagene"),
+        QStringLiteral("\nWegen Speichergrenze entfernt: 7\nFehlgeschlagene"));
+    EXPECT_EQ(ReceptionLossText(server, 7).toStdString(), (withList + c.tcpLines).toStdString());
+  }
 }
 
 // The text as an ordinary user sees it: a root test run computes it in a

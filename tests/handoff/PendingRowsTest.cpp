@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "WaitUntil.h"
 
 namespace {
 
@@ -150,6 +153,102 @@ TEST(PendingRowsHandOffTest, AThreadedProducerLosesNothingKeepsOrderAndTheBound)
   EXPECT_EQ(expected, kRows) << "a wake-up was lost";
   pending.Take(taken);
   EXPECT_TRUE(taken.Empty());
+}
+
+// Pushes rows one by one, each with `textBytes` more bytes, until Full()
+// turns true or `count` rows went in; gives how many went in.
+std::uint64_t PushUntilFull(TPendingRows& pending, std::uint64_t count, std::size_t textBytes) {
+  std::uint64_t pushed = 0;
+  for (; pushed < count && !pending.Full(); ++pushed) {
+    TSyslogRow row = Row(pushed);
+    row.Texts[2] = std::string(textBytes, 'h');
+    PushOne(pending, row);
+  }
+  return pushed;
+}
+
+struct FullCase {
+  const char* name;
+  std::uint32_t limit;
+  std::size_t textBytes;  // per row, besides its id
+  std::uint64_t count;    // rows to push at most
+};
+
+// Full() is the queue's own bound in rows or bytes, whatever the list's row
+// limit: a small limit drops the oldest rows as before and never reports
+// full, a large one reports full once the rows or their storage reach the
+// bound, and a take empties it.
+TEST(PendingRowsFullTest, FullAtTheFixedBoundOfRowsOrBytesAndNotBeforeWhateverTheLimit) {
+  constexpr std::size_t kLongRow = 8192;
+  constexpr std::uint64_t kManyRows = 4 * TPendingRows::FullRows;
+  constexpr std::uint64_t kManyLongRows = 4 * TPendingRows::FullBytes / kLongRow;
+  const FullCase cases[] = {
+      {"small rows, no limit: the row bound", UINT32_MAX, 0, kManyRows},
+      {"long rows, no limit: the byte bound", UINT32_MAX, kLongRow, kManyLongRows},
+      {"a limit of 1000 rows: never full, rows dropped", 1000, 0, kManyRows},
+      {"a limit of 1000 long rows: under the byte bound", 1000, kLongRow, kManyLongRows},
+  };
+  for (const FullCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPendingRows pending(c.limit);
+    EXPECT_FALSE(pending.Full());
+    const std::uint64_t pushed = PushUntilFull(pending, c.count, c.textBytes);
+    const TPendingRows::Taken taken = pending.Take();
+    EXPECT_FALSE(pending.Full()) << "a take leaves room";
+    EXPECT_EQ(taken.Rows.size() + taken.Dropped, pushed) << "every row kept or counted";
+    if (c.limit != UINT32_MAX) {
+      EXPECT_EQ(pushed, c.count) << "the list's limit must not hold the producer back";
+      EXPECT_EQ(taken.Rows.size(), c.limit);
+    } else if (c.textBytes == 0) {
+      EXPECT_EQ(pushed, TPendingRows::FullRows);
+    } else {
+      EXPECT_LE(pushed * kLongRow, TPendingRows::FullBytes);
+      EXPECT_GE(pushed * kLongRow, TPendingRows::FullBytes / 2);
+    }
+  }
+}
+
+// A producer that, like the TCP listener, waits while the queue is full
+// loses nothing and keeps the queue within the bound plus one batch. The
+// consumer takes only once the queue is full (or the producer is done), and
+// that take lets the producer go on.
+TEST(PendingRowsFullTest, AProducerThatWaitsWhileFullLosesNothingAndStaysWithinTheBound) {
+  constexpr std::uint64_t kBatch = 64;
+  constexpr std::uint64_t kRows = 3 * TPendingRows::FullRows;
+  constexpr std::chrono::seconds kGenerous{30};
+  TPendingRows pending;
+  std::atomic<bool> done{false};
+  std::atomic<bool> heldForGood{false};
+  std::thread producer([&] {
+    TPackedRows rows;
+    for (std::uint64_t id = 0; id < kRows;) {
+      if (!WaitUntil([&] { return !pending.Full(); }, kGenerous)) {
+        heldForGood = true;
+        break;
+      }
+      for (std::uint64_t i = 0; i < kBatch; ++i, ++id) rows.Append(Row(id));
+      pending.Push(rows);
+    }
+    done = true;
+  });
+  const JoinAtExit joined{producer};
+  TPendingRows::Taken taken;
+  std::uint64_t expected = 0;
+  int fullTakes = 0;
+  while (expected < kRows && !heldForGood) {
+    ASSERT_TRUE(WaitUntil([&] { return pending.Full() || done; }, kGenerous));
+    fullTakes += pending.Full() ? 1 : 0;
+    pending.Take(taken);
+    ASSERT_EQ(taken.Dropped, 0u);
+    ASSERT_LE(taken.Rows.size(), TPendingRows::FullRows + kBatch);
+    for (std::size_t i = 0; i < taken.Rows.size(); ++i) {
+      ASSERT_EQ(Id(taken.Rows.Row(i)), expected++);
+    }
+  }
+  producer.join();
+  EXPECT_FALSE(heldForGood) << "a take did not clear Full()";
+  EXPECT_EQ(expected, kRows);
+  EXPECT_GE(fullTakes, 2);
 }
 
 struct BatchCase {
