@@ -410,6 +410,15 @@ class ChaosTest : public WindowTest {
     EXPECT_EQ(tcp.HandlingFailed(), 0u) << TcpAccount();
     EXPECT_EQ(tcp.RefusedConnections(), 0u) << TcpAccount();
     EXPECT_EQ(tcpSenders->Broken(), 0u) << TcpAccount();
+    // The tooltip shows the same TCP counts.
+    const QStringList lines = ToolTipLines();
+    EXPECT_EQ(ToolTipNumber(lines, QStringLiteral("TCP-Rahmenfehler")),
+              static_cast<long long>(tcp.FramingErrors()));
+    EXPECT_EQ(ToolTipNumber(lines, QStringLiteral("Gekürzte TCP-Meldungen")),
+              static_cast<long long>(tcp.ShortenedFrames()));
+    // Named only once something was lost.
+    EXPECT_EQ(std::max(ToolTipNumber(lines, QStringLiteral("Verlorene TCP-Meldungen")), 0LL),
+              static_cast<long long>(tcp.Lost()));
     EXPECT_EQ(all.systemDropped, systemDropped) << "the system's drop counters";
     ASSERT_EQ(window->IdSyslogServer->BufferSize(),
               static_cast<int>(ChaosSenders::kListenerBufferBytes));
