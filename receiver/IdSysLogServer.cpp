@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "DescriptorLimit.h"
 #include "LocalHostAddress.h"
 #include "TcpReception.h"
 
@@ -106,7 +107,11 @@ void TIdSyslogServer::OpenTcp(int port, const std::string& bindHelperPath) {
     // Where IPv6 is not received at all, its own failure says why.
     if (tcpFailure_.empty() && ipv6Failure_.empty()) tcpFailure_ = failure;
   }
-  if (!tcp_->Listening()) tcp_.reset();
+  if (!tcp_->Listening()) {
+    tcp_.reset();
+    return;
+  }
+  RaiseDescriptorLimitFor(kMaxTcpConnections);
 }
 
 void TIdSyslogServer::ShutDownFurtherSockets() noexcept {

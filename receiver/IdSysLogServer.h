@@ -17,8 +17,9 @@ class TTcpReception;
 using TOnSyslogEvent = std::function<void(TComponent* Sender, TIdSysLogMessage& ASysLogMessage,
                                           TIdSocketHandle& ABinding)>;
 
-// Raised after the messages of one batch of datagrams (at most 64) were raised
-// with OnSyslog, on the same thread and after them.
+// Raised after the messages of one batch of datagrams (at most 64), or of the
+// frames of one read of a TCP connection, were raised with OnSyslog, on the
+// same thread and after them.
 using TSyslogBatchEndEvent = std::function<void(TComponent* Sender)>;
 
 // The syslog receiver: a UDP server on the syslog port that turns every
@@ -54,13 +55,15 @@ class TIdSyslogServer : public TIdUDPServer {
   bool ReceiveTcp() const { return receiveTcp_; }
   void SetReceiveTcp(bool value) { receiveTcp_ = value; }
   // Why IPv6 or TCP is not received in this activation: the failure's
-  // message; empty when it is received or was not asked for. Main thread.
+  // message; empty when it is received or was not asked for. A TCP listener
+  // on "::" that fails counts for TcpFailure only where IPv6 itself is
+  // received (else IPv6Failure says why already). Main thread.
   const std::string& IPv6Failure() const { return ipv6Failure_; }
   const std::string& TcpFailure() const { return tcpFailure_; }
   // TCP counts since the receiver was made. Any thread.
   const TStreamCounts& TcpCounts() const { return tcpCounts_; }
   // The losses of every UDP socket, the bindings' and the IPv6 one, summed.
-  // Any thread.
+  // Any thread, while the bindings stay as they are.
   TLossCounts UdpLosses() const;
   // Asked by the listener thread before it reads TCP connections: while it
   // returns true they are not read, and TCP's flow control holds the senders

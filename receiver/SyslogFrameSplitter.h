@@ -128,7 +128,7 @@ void TSyslogFrameSplitter::Finish(Sink&& frame) {
   if (state == TState::kError) return;
   state_ = TState::kFrameStart;
   if (state == TState::kCount) {
-    frame(static_cast<const char*>(digits_.data()), digitCount_);
+    frame(digits_.data(), digitCount_);
   } else if (state == TState::kCountedBody || state == TState::kPlainBody) {
     if (pendingCr_) ++shortenedFrames_;
     pendingCr_ = false;
@@ -234,6 +234,6 @@ void TSyslogFrameSplitter::EndPendingCr(TRead& read, Sink& frame) {
 
 template <typename Sink>
 void TSyslogFrameSplitter::DeliverHeld(Sink& frame) {
-  frame(static_cast<const char*>(held_.data()), held_.size());
+  frame(held_.data(), held_.size());
   held_.clear();
 }

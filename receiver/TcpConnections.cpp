@@ -32,8 +32,8 @@ void TTcpConnections::AcceptFrom(TIdSocketHandle& listener) {
       return;  // none waits, or the listener is shut down
     }
     if (open_ >= limit_) {
-      ::close(socket);
       counts_.AddRefusedConnection();
+      ::close(socket);
       continue;
     }
     Adopt(socket, peer, listener);

@@ -134,11 +134,15 @@ TEST(BindHelperClientTest, TheHelpersRefusalsComeBackAsItsErrors) {
 // Port 514 on loopback from the built helper: a socket where it may bind
 // (root), otherwise bind's own error, for each transport and family.
 TEST(BindHelperClientTest, Port514ComesBackForEachTransportAndFamily) {
+  std::string taken;
   for (const Request& request : kRequests) {
     SCOPED_TRACE(request.Name());
     const std::string address = Loopback(request.family);
     const int own = OwnBindError(request.family, request.type, address, 514);
-    if (own == EADDRINUSE) continue;  // another program holds the port there
+    if (own == EADDRINUSE) {  // another program holds the port there
+      taken += request.Name() + " ";
+      continue;
+    }
     const TBindHelperAnswer answer = AskBindHelper(
         BuiltBindHelper(), SocketAddress(request.family, address, 514), request.type, kFallback);
     if (own != 0) {
@@ -155,6 +159,7 @@ TEST(BindHelperClientTest, Port514ComesBackForEachTransportAndFamily) {
     }
     close(answer.socket);
   }
+  if (!taken.empty()) GTEST_SKIP() << "port 514 is taken by another program for " << taken;
 }
 
 }  // namespace

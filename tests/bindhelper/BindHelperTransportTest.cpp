@@ -255,11 +255,15 @@ void ExpectListensAndCannotConnect(int fd, int family) {
     EXPECT_EQ(send(client, "<13>x", 5, MSG_NOSIGNAL), 5);
     char received[8] = {};
     EXPECT_EQ(recv(accepted, received, sizeof received, 0), 5);
+    // The client closes first, so that its port, not 514, lingers in TIME_WAIT.
+    close(client);
+    char end = 0;
+    EXPECT_EQ(recv(accepted, &end, 1, 0), 0);
     close(accepted);
   } else {
     ADD_FAILURE() << "no connection taken: " << std::strerror(errno);
+    close(client);
   }
-  close(client);
 
   sockaddr unspecified{};
   unspecified.sa_family = AF_UNSPEC;
@@ -283,13 +287,17 @@ TEST(BindHelperTransportTest, EachTransportAndFamilyIsHandedOverOrAnsweredWithTh
     const std::vector<std::string> found = InterfaceAddresses(family, false);
     if (!found.empty()) cases.push_back({family, found.front()});
   }
+  std::string taken;
   for (const Case& c : cases) {
     for (int type : {SOCK_DGRAM, SOCK_STREAM}) {
       const std::string request =
           std::string("bind ") + (type == SOCK_DGRAM ? "udp" : "tcp") + ' ' + c.address + " 514";
       SCOPED_TRACE(request);
       const int own = OwnBindError(c.family, type, c.address, 514);
-      if (own == EADDRINUSE) continue;  // another program holds the port there
+      if (own == EADDRINUSE) {  // another program holds the port there
+        taken += request + "; ";
+        continue;
+      }
       const HelperRun run = Exchange(request);
       if (own != 0) {
         ExpectRefusal(run, own, EX_OSERR);
@@ -318,6 +326,7 @@ TEST(BindHelperTransportTest, EachTransportAndFamilyIsHandedOverOrAnsweredWithTh
       close(run.socket);
     }
   }
+  if (!taken.empty()) GTEST_SKIP() << "port 514 is taken by another program for " << taken;
 }
 
 // The older request is still UDP over IPv4, handed over as before.

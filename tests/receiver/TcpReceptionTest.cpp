@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -58,7 +59,7 @@ TEST_P(TcpReceptionTest, FramesOfBothFramingsArriveWithThePeersAddressAndPort) {
     EXPECT_EQ(entry.senderPort, client->Port());
     EXPECT_EQ(entry.binding->Port(), receiver.Port());
   }
-  EXPECT_GE(receiver.batchEnds.load(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return receiver.batchEnds.load() >= 1; }));
   EXPECT_EQ(Counts().OpenConnections(), 1u);
 }
 
@@ -204,6 +205,39 @@ TEST_P(TcpReceptionTest, FramesAStopCutOffAreCountedAsLost) {
   EXPECT_EQ(Counts().Lost(), 2u);
 }
 
+TEST(TcpFairnessTest, AFloodingConnectionLeavesOtherConnectionsAndUdpTheirTurn) {
+  RecordingReceiver receiver(false, true);
+  std::atomic<std::uint64_t> flooded{0};
+  receiver.server.SetOnSyslog([&](TComponent*, TIdSysLogMessage& message, TIdSocketHandle&) {
+    Received entry;
+    entry.text = message.Msg().Text();
+    if (entry.text == "su: flood") {
+      flooded.fetch_add(1);
+    } else {
+      receiver.log.Add(entry);
+    }
+  });
+  receiver.server.SetActive(true);
+  TcpClient flood(AF_INET, receiver.Port());
+  std::string chunk;
+  for (int i = 0; i < 500; ++i) chunk += Line("su: flood");
+  std::atomic<bool> stop{false};
+  // Sends faster than frames are handled, so the connection never runs dry.
+  auto flooding = std::async(std::launch::async, [&] {
+    while (!stop.load() && flood.Send(chunk)) {
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return flooded.load() > 1000; }, 30s));
+  TcpClient other(AF_INET, receiver.Port());
+  ASSERT_TRUE(other.Send(Line("su: other")));
+  UdpSender().Send(receiver.Port(), "<34>Oct 11 22:14:15 host su: datagram");
+  EXPECT_TRUE(receiver.log.WaitForCount(2, 30s));
+  EXPECT_EQ(flooding.wait_for(0s), std::future_status::timeout) << "the flood ended early";
+  stop = true;
+  receiver.server.SetActive(false);  // also ends a send that waits for the reader
+  flooding.get();
+}
+
 TEST(TcpConnectionCountTest, OpenConnectionsAreCountedAndTheLimitRefusesTheNextOne) {
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
@@ -220,7 +254,7 @@ TEST(TcpConnectionCountTest, OpenConnectionsAreCountedAndTheLimitRefusesTheNextO
   ASSERT_TRUE(WaitUntil([&] { return counts.OpenConnections() == clients.size(); }, 30s));
   TcpClient refused(AF_INET, receiver.Port());
   EXPECT_TRUE(refused.ClosedByPeer());
-  EXPECT_EQ(counts.RefusedConnections(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return counts.RefusedConnections() == 1; }));
   clients.back()->Close();
   clients.pop_back();
   ASSERT_TRUE(WaitUntil([&] { return counts.OpenConnections() == clients.size(); }));
@@ -231,6 +265,21 @@ TEST(TcpConnectionCountTest, OpenConnectionsAreCountedAndTheLimitRefusesTheNextO
   receiver.server.SetActive(false);
   EXPECT_EQ(counts.OpenConnections(), 0u);
   EXPECT_EQ(counts.RefusedConnections(), 1u);
+}
+
+TEST(TcpConnectionCountTest, ReceivingTcpLeavesDescriptorsForEveryConnectionBesideTheRest) {
+  rlimit original{};
+  getrlimit(RLIMIT_NOFILE, &original);
+  if (original.rlim_max < 2100) GTEST_SKIP() << "the hard limit allows no more";
+  rlimit common = original;
+  common.rlim_cur = 1024;  // an ordinary user's usual soft limit
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &common), 0);
+  RecordingReceiver receiver(false, true);
+  receiver.server.SetActive(true);
+  rlimit now{};
+  getrlimit(RLIMIT_NOFILE, &now);
+  EXPECT_GE(now.rlim_cur, TIdSyslogServer::kMaxTcpConnections + 1024);
+  setrlimit(RLIMIT_NOFILE, &original);
 }
 
 TEST(TcpFailureTest, ATcpPortInUseLeavesUdpWorkingAndSaysWhy) {
