@@ -132,7 +132,15 @@ void TcpChaosSenders::Session(int port, std::uint64_t seed) {
   if (open && !cut && target_.load() != 0 && Below(random, 4) == 0) {
     if (SendAll(fd, BadCount(random))) badCounts_.fetch_add(1);
   }
+  if (cut && Below(random, 4) == 0) StallUntilPaused(std::chrono::milliseconds(Below(random, 300)));
   ::close(fd);
+}
+
+void TcpChaosSenders::StallUntilPaused(std::chrono::milliseconds longest) {
+  const auto end = std::chrono::steady_clock::now() + longest;
+  while (target_.load() != 0 && !stop_.load() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool TcpChaosSenders::SendAll(int fd, const std::string& bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,8 +11,9 @@
 // Threads that connect to 127.0.0.1 over TCP again and again, each time send
 // a random number of whole frames in both framings (octet-counted with any
 // bytes, up to 9,000 of them; lines ended by LF, CR LF or NUL) and end the
-// connection at random: after a whole frame, in the middle of one, with an
-// octet count that is no number, or before sending anything. Every frame
+// connection at random: after a whole frame, in the middle of one (at once,
+// or after holding it open there for a while), with an octet count that is
+// no number, or before sending anything. Every frame
 // sent, whole or cut short by the close, must give one row; every bad count
 // one framing error. Made from `seed`, so the frames can be replayed.
 class TcpChaosSenders {
@@ -42,6 +44,9 @@ class TcpChaosSenders {
  private:
   void Run(std::uint64_t seed);
   void Session(int port, std::uint64_t seed);
+  // Holds a connection open in the middle of a frame for up to `longest`,
+  // or until the senders pause or stop.
+  void StallUntilPaused(std::chrono::milliseconds longest);
   // Sends all of `bytes`, waiting while the receiver holds back; false when
   // the connection failed or the senders stop.
   bool SendAll(int fd, const std::string& bytes);
