@@ -2,8 +2,9 @@
 # Fetches the syslog daemons that the interop tests forward through, without
 # installing them: their packages are unpacked into a folder of their own and
 # only their libraries are installed, so that no system service is started,
-# stopped or configured. scripts/deps.sh installs the senders, logger and
-# python3.
+# stopped or configured. The senders, logger (bsdutils) and python3 (whose
+# logging module sends over UDP and TCP), are installed where missing, as
+# scripts/deps.sh does; neither brings a service.
 # Usage: interop-deps.sh [folder]   (default: build/interop-daemons)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,19 @@ daemons=(rsyslog syslog-ng-core)
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
 mkdir -p "$root/debs" "$root/tree"
+
+senders=(bsdutils python3)
+missing_senders=()
+for pkg in "${senders[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+    missing_senders+=("$pkg")
+done
+if [ ${#missing_senders[@]} -gt 0 ]; then
+  echo "Installing the senders: ${missing_senders[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing_senders[@]}"
+fi
 
 needs_fetch=()
 for pkg in "${daemons[@]}"; do

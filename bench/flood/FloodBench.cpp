@@ -7,11 +7,13 @@
 // under the same load, and what a bare recvmmsg() receiver (the ceiling of one
 // thread) gets under the same sender.
 //
-//   flood_bench [--seconds=N] [--max-msg=N] [--filter=TEXT]
+//   flood_bench [--seconds=N] [--max-msg=N] [--filter=TEXT] [--tcp[=C]]
 //
 // --seconds: how long each load is sent (10); --max-msg: the row limit
 // (1000); --filter: a text put in force in the filter bar before the flood,
-// so that every arriving row is tested.
+// so that every arriving row is tested; --tcp: the same messages, each ended
+// by LF, over C TCP connections (1) instead of datagrams, against a bare TCP
+// receiver (one epoll loop reading 64 KiB at a time) as both references.
 //
 // Before the flood the list holds --max-msg rows (filled as a long flood of
 // the same datagrams would have left it), and the view follows the newest
@@ -47,6 +49,8 @@
 #include "SharedRowTexts.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
+#include "TcpLoadSender.h"
+#include "TcpReferenceReceiver.h"
 #include "ThreadCpuClock.h"
 #include "Unit_FormSyslogServer.h"
 
@@ -59,6 +63,7 @@ struct Options {
   int seconds = 10;
   std::uint32_t maxMsg = 1000;
   std::string filter;
+  int tcpConnections = 0;  // 0: UDP
 };
 
 struct Load {
@@ -94,8 +99,19 @@ std::int64_t ProcessCpuNs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Sends for `seconds`, paced or not; returns how many datagrams the system took.
-std::uint64_t SendFor(int port, std::uint64_t perSecond, int seconds) {
+// Sends for `seconds`, paced or not, over TCP where `tcpConnections` is not 0;
+// returns how many datagrams the system took, or frames were written.
+std::uint64_t SendFor(int port, std::uint64_t perSecond, int seconds, int tcpConnections) {
+  if (tcpConnections > 0) {
+    TcpLoadSender sender(port, tcpConnections);
+    if (!sender.Connected()) {
+      std::fprintf(stderr, "could not connect over TCP\n");
+      std::exit(1);
+    }
+    if (perSecond != 0)
+      return sender.Send(perSecond * static_cast<std::uint64_t>(seconds), perSecond);
+    return sender.Send(~std::uint64_t{0}, 0, SteadyClock::now() + std::chrono::seconds(seconds));
+  }
   LoadSender sender;
   const auto seconds64 = static_cast<std::uint64_t>(seconds);
   if (perSecond != 0) return sender.Send(port, perSecond * seconds64, perSecond);
@@ -169,6 +185,10 @@ WindowOutcome RunWindow(const Load& load, const Options& options) {
   // Follows the newest row as a user would: "Neuesten Meldungen folgen".
   window.Action_Follow->setChecked(true);
   TIdSyslogServer& server = *window.IdSyslogServer;
+  if (options.tcpConnections > 0 && !server.TcpFailure().empty()) {
+    std::fprintf(stderr, "the window does not receive TCP: %s\n", server.TcpFailure().c_str());
+    std::exit(1);
+  }
   ThreadCpuClock listenerClock;
   server.SetActive(false);
   server.SetOnUDPRead([&listenerClock](TComponent*, TStream&, TIdSocketHandle&) {
@@ -209,13 +229,14 @@ WindowOutcome RunWindow(const Load& load, const Options& options) {
   std::thread sender([&] {
     ThreadCpuClock own;
     own.CaptureCurrentThread();
-    outcome.sent = SendFor(port, load.perSecond, seconds);
+    outcome.sent = SendFor(port, load.perSecond, seconds, options.tcpConnections);
     senderCpuNs = own.Nanoseconds();
     sending = false;
   });
   ServeUntil([&] { return !sending.load(); }, std::chrono::seconds(seconds) + 600s);
   sender.join();
-  // Drops happen as datagrams arrive, so after the last send they are final.
+  // Drops happen as datagrams arrive, so after the last send they are final
+  // (none over TCP).
   outcome.socket = outcome.sent - (UdpSocketDrops(port) - dropsBefore);
   ServeUntilCaughtUp(counted, before + outcome.socket);
   probe.Stop();
@@ -242,9 +263,13 @@ WindowOutcome RunWindow(const Load& load, const Options& options) {
   return outcome;
 }
 
-BareOutcome RunBare(const Load& load, int seconds, ReferenceReceiver::Form form) {
-  ReferenceReceiver receiver(form);
-  LoadSender().SendOne(receiver.Port());
+BareOutcome RunBare(const Load& load, int seconds, ReceiverUnderLoad& receiver,
+                    int tcpConnections) {
+  if (tcpConnections > 0) {
+    TcpLoadSender(receiver.Port(), 1).Send(1, 0);
+  } else {
+    LoadSender().SendOne(receiver.Port());
+  }
   const auto deadline = SteadyClock::now() + 10s;
   while (!receiver.ListenerClock().Captured() && SteadyClock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
@@ -252,7 +277,7 @@ BareOutcome RunBare(const Load& load, int seconds, ReferenceReceiver::Form form)
   const std::uint64_t before = receiver.Received();
   const std::int64_t cpuBefore = receiver.ListenerClock().Nanoseconds();
   BareOutcome outcome;
-  outcome.sent = SendFor(receiver.Port(), load.perSecond, seconds);
+  outcome.sent = SendFor(receiver.Port(), load.perSecond, seconds, tcpConnections);
   // Until nothing more comes.
   std::uint64_t last = receiver.Received();
   for (int quiet = 0; quiet < 30; ++quiet) {
@@ -276,6 +301,8 @@ Options OptionsFromArguments(int argc, char** argv) {
       options.maxMsg = static_cast<std::uint32_t>(std::strtoul(argv[i] + 10, nullptr, 10));
     }
     if (std::strncmp(argv[i], "--filter=", 9) == 0) options.filter = argv[i] + 9;
+    if (std::strcmp(argv[i], "--tcp") == 0) options.tcpConnections = 1;
+    if (std::strncmp(argv[i], "--tcp=", 6) == 0) options.tcpConnections = std::atoi(argv[i] + 6);
   }
   if (options.seconds <= 0) options.seconds = 10;
   return options;
@@ -296,12 +323,27 @@ int main(int argc, char** argv) {
   const int seconds = options.seconds;
   const Load loads[] = {{"max", 0}, {"100000", 100000}};
   std::vector<std::string> table;
+  const std::string transport =
+      options.tcpConnections > 0 ? " transport=tcp conns=" + std::to_string(options.tcpConnections)
+                                 : std::string();
   for (const Load& load : loads) {
     const WindowOutcome ours = RunWindow(load, options);
-    const BareOutcome bare = RunBare(load, seconds, ReferenceReceiver::Form::kOnePerWakeUp);
-    const BareOutcome mmsg = RunBare(load, seconds, ReferenceReceiver::Form::kBatched);
+    BareOutcome bare;
+    BareOutcome mmsg;
+    if (options.tcpConnections > 0) {
+      TcpReferenceReceiver receiver;
+      bare = RunBare(load, seconds, receiver, options.tcpConnections);
+      mmsg = bare;
+    } else {
+      {
+        ReferenceReceiver onePerWakeUp(ReferenceReceiver::Form::kOnePerWakeUp);
+        bare = RunBare(load, seconds, onePerWakeUp, 0);
+      }
+      ReferenceReceiver batched(ReferenceReceiver::Form::kBatched);
+      mmsg = RunBare(load, seconds, batched, 0);
+    }
     std::printf(
-        "load=%s max-msg=%u filter=\"%s\" for %d s: window sent %llu, socket %llu, counted %llu, "
+        "load=%s%s max-msg=%u filter=\"%s\" for %d s: window sent %llu, socket %llu, counted %llu, "
         "shown %zu; "
         "event loop late p50 %.2f / p99 %.2f / max %.2f ms over %zu ticks, %llu drains, main "
         "thread busy "
@@ -310,21 +352,22 @@ int main(int argc, char** argv) {
         "listener %.0f ns/datagram, process %.0f ns/datagram, bare receiver %.0f ns/datagram "
         "(sent %llu received %llu), recvmmsg receiver %.0f ns/datagram (sent %llu received "
         "%llu); receive buffer %d bytes\n",
-        load.name, options.maxMsg, options.filter.c_str(), seconds, Ull(ours.sent),
-        Ull(ours.socket), Ull(ours.counted), ours.shown, ours.latency.p50Ms, ours.latency.p99Ms,
-        ours.latency.maxMs, ours.latency.ticks, Ull(ours.drains), ours.mainBusyPct,
-        ours.mainWaitPct, ours.peakMb, ours.cpuNsPerDatagram, ours.processNsPerDatagram,
-        bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received), mmsg.cpuNsPerDatagram,
-        Ull(mmsg.sent), Ull(mmsg.received), ours.rcvbufBytes);
+        load.name, transport.c_str(), options.maxMsg, options.filter.c_str(), seconds,
+        Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown, ours.latency.p50Ms,
+        ours.latency.p99Ms, ours.latency.maxMs, ours.latency.ticks, Ull(ours.drains),
+        ours.mainBusyPct, ours.mainWaitPct, ours.peakMb, ours.cpuNsPerDatagram,
+        ours.processNsPerDatagram, bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received),
+        mmsg.cpuNsPerDatagram, Ull(mmsg.sent), Ull(mmsg.received), ours.rcvbufBytes);
     std::fflush(stdout);
     char line[448];
     std::snprintf(line, sizeof line,
-                  "load=%s sent=%llu socket=%llu counted=%llu shown=%zu lat_p50_ms=%.2f "
+                  "load=%s%s sent=%llu socket=%llu counted=%llu shown=%zu lat_p50_ms=%.2f "
                   "lat_p99_ms=%.2f lat_max_ms=%.2f peak_rss_mb=%.1f cpu_ratio=%.2f "
                   "reference=%llu ratio=%.3f proc_us=%.2f rcvbuf_bytes=%d",
-                  load.name, Ull(ours.sent), Ull(ours.socket), Ull(ours.counted), ours.shown,
-                  ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs, ours.peakMb,
-                  Ratio(ours.cpuNsPerDatagram, bare.cpuNsPerDatagram), Ull(mmsg.received),
+                  load.name, transport.c_str(), Ull(ours.sent), Ull(ours.socket), Ull(ours.counted),
+                  ours.shown, ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs,
+                  ours.peakMb, Ratio(ours.cpuNsPerDatagram, bare.cpuNsPerDatagram),
+                  Ull(mmsg.received),
                   Ratio(static_cast<double>(ours.socket), static_cast<double>(mmsg.received)),
                   ours.processNsPerDatagram / 1000.0, ours.rcvbufBytes);
     table.emplace_back(line);

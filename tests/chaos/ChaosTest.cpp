@@ -1,8 +1,11 @@
 // A chaos run of the real main window: two threads flood it with good and bad
-// datagrams while a seeded random sequence works every command, and the
-// window's promises are checked after each step. At every quiet point each
-// datagram sent must be counted by the list or as a loss by cause in panel
-// 1's tooltip, and numbered marker rows must arrive whole and in order. The
+// datagrams and two more connect over TCP, send whole and half frames and
+// disconnect at random, while a seeded random sequence works every command,
+// and the window's promises are checked after each step. At every quiet point
+// each datagram sent must be counted by the list or as a loss by cause in
+// panel 1's tooltip, each TCP frame by the list or as a loss in the
+// receiver's TCP counts, and numbered marker rows must arrive whole and in
+// order. The
 // losses by cause must agree with what the system and the senders counted on
 // their own. Replay
 // a failure with CHAOS_SEED=<seed printed> (timing differs, the sequence of
@@ -26,6 +29,7 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,8 +42,10 @@
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
 #include "StatusBar.h"
+#include "StreamCounts.h"
 #include "SyslogListModel.h"
 #include "TSpinEdit.h"
+#include "TcpChaosSenders.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
@@ -133,6 +139,7 @@ class ChaosTest : public WindowTest {
   // The model's handler refers to this fixture: the window goes first.
   void TearDown() override {
     senders.reset();
+    tcpSenders.reset();
     window.reset();
   }
 
@@ -158,7 +165,7 @@ class ChaosTest : public WindowTest {
     const auto start = std::chrono::steady_clock::now();
     const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear;
     if (quiet) {
-      senders->Pause();
+      Pause();
       QuietPoint();
     }
     switch (step) {
@@ -290,8 +297,17 @@ class ChaosTest : public WindowTest {
     return rows;
   }
 
+  void Pause() {
+    senders->Pause();
+    tcpSenders->Pause([] { QTest::qWait(1); });
+  }
+
   void Resume() {
-    if (window->IdSyslogServer->Active()) senders->SetTarget(BoundPort());
+    const TIdSyslogServer& server = *window->IdSyslogServer;
+    if (!server.Active()) return;
+    senders->SetTarget(BoundPort());
+    // Where TCP is not ours on this port, it may be someone else's.
+    if (server.TcpFailure().empty()) tcpSenders->SetTarget(BoundPort());
   }
 
   // Senders paused: every datagram sent is accounted for, as a counted
@@ -312,18 +328,36 @@ class ChaosTest : public WindowTest {
     const BindingLosses now = CurrentLosses();
     EXPECT_TRUE(closed) << "sent " << Sent() << ", counted " << Counted() << ", lost " << Lost()
                         << " (retired bindings: " << retiredLosses << "; bindings now: " << now
-                        << ")";
+                        << "; " << TcpAccount() << ")";
   }
 
   // Messages that the list counted since the window opened (modulo 2^32, like MsgCount).
   std::uint64_t Counted() const {
     return static_cast<std::uint32_t>(window->Messages->MsgCount() - countedAtStart);
   }
-  std::uint64_t Sent() const { return senders->Sent() + markersSent; }
+  // TCP frames and bad octet counts count with the datagrams.
+  std::uint64_t Sent() const {
+    return senders->Sent() + markersSent + tcpSenders->Frames() + tcpSenders->BadCounts();
+  }
   std::uint64_t Lost() const {
     BindingLosses all = retiredLosses;
     all += CurrentLosses();
-    return all.Datagrams();
+    const TStreamCounts& tcp = window->IdSyslogServer->TcpCounts();
+    return all.Datagrams() + tcp.Lost() + tcp.FramingErrors();
+  }
+
+  std::string TcpAccount() const {
+    const TStreamCounts& tcp = window->IdSyslogServer->TcpCounts();
+    std::ostringstream text;
+    text << "tcp_connections=" << tcpSenders->Connections()
+         << " tcp_frames=" << tcpSenders->Frames() << " tcp_bad_counts=" << tcpSenders->BadCounts()
+         << " tcp_broken=" << tcpSenders->Broken() << " tcp_open=" << tcp.OpenConnections()
+         << " tcp_refused=" << tcp.RefusedConnections()
+         << " tcp_framing_errors=" << tcp.FramingErrors()
+         << " tcp_shortened=" << tcp.ShortenedFrames()
+         << " tcp_handling_failed=" << tcp.HandlingFailed()
+         << " tcp_discarded_on_stop=" << tcp.DiscardedOnStop();
+    return text.str();
   }
 
   // Panel 1's tooltip, brought up to date as when the mouse rests on it.
@@ -370,6 +404,21 @@ class ChaosTest : public WindowTest {
     BindingLosses all = retiredLosses;
     all += CurrentLosses();
     EXPECT_EQ(all.handlingFailed, 0u);
+    // Each bad count closed its connection, and nothing else did.
+    const TStreamCounts& tcp = window->IdSyslogServer->TcpCounts();
+    EXPECT_EQ(tcp.FramingErrors(), tcpSenders->BadCounts()) << TcpAccount();
+    EXPECT_EQ(tcp.HandlingFailed(), 0u) << TcpAccount();
+    EXPECT_EQ(tcp.RefusedConnections(), 0u) << TcpAccount();
+    EXPECT_EQ(tcpSenders->Broken(), 0u) << TcpAccount();
+    // The tooltip shows the same TCP counts.
+    const QStringList lines = ToolTipLines();
+    EXPECT_EQ(ToolTipNumber(lines, QStringLiteral("TCP-Rahmenfehler")),
+              static_cast<long long>(tcp.FramingErrors()));
+    EXPECT_EQ(ToolTipNumber(lines, QStringLiteral("Gekürzte TCP-Meldungen")),
+              static_cast<long long>(tcp.ShortenedFrames()));
+    // Named only once something was lost.
+    EXPECT_EQ(std::max(ToolTipNumber(lines, QStringLiteral("Verlorene TCP-Meldungen")), 0LL),
+              static_cast<long long>(tcp.Lost()));
     EXPECT_EQ(all.systemDropped, systemDropped) << "the system's drop counters";
     ASSERT_EQ(window->IdSyslogServer->BufferSize(),
               static_cast<int>(ChaosSenders::kListenerBufferBytes));
@@ -438,6 +487,7 @@ class ChaosTest : public WindowTest {
   BlockedUdpPort busy;
   std::mt19937_64 random;
   std::unique_ptr<ChaosSenders> senders;
+  std::unique_ptr<TcpChaosSenders> tcpSenders;
   ChaosModals modals;
   std::uint32_t countedAtStart = 0;
   // Losses of bindings that an apply replaced; the tooltip shows the current ones.
@@ -466,6 +516,7 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
   RecordProperty("seed", std::to_string(seed));
   random.seed(seed);
   senders = std::make_unique<ChaosSenders>(seed, 2);
+  tcpSenders = std::make_unique<TcpChaosSenders>(seed, 2);
   Resume();
 
   using SteadyClock = std::chrono::steady_clock;
@@ -484,7 +535,7 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
     ++steps;
   }
   const SteadyClock::time_point chaosEnd = SteadyClock::now();
-  senders->Pause();
+  Pause();
   QuietPoint();
   // At least one file compared, whatever the steps drawn.
   SaveCsvAndReadBack();
@@ -497,9 +548,9 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << " counted=" << counted << " shown=" << shown << " cleared=" << cleared
             << " trimmed_by_limit=" << counted - std::min<std::uint64_t>(counted, shown + cleared)
             << " " << losses << " unaccounted="
-            << static_cast<long long>(Sent()) - static_cast<long long>(counted + losses.Datagrams())
+            << static_cast<long long>(Sent()) - static_cast<long long>(counted + Lost())
             << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
-            << " csv_compared=" << savesCompared << std::endl;
+            << " csv_compared=" << savesCompared << " " << TcpAccount() << std::endl;
   const auto secondsOf = [](SteadyClock::duration span) {
     return std::chrono::duration<double>(span).count();
   };
@@ -508,4 +559,6 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << " s" << std::endl;
   EXPECT_GT(steps, 0);
   EXPECT_GT(savesCompared, 0);
+  // The window receives TCP by default.
+  EXPECT_GT(tcpSenders->Frames(), 0u) << TcpAccount();
 }

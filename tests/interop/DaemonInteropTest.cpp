@@ -1,6 +1,7 @@
 // rsyslog and syslog-ng, run in the foreground from their unpacked packages
 // with a configuration, socket and work folder of the test's own, forwarding
-// what logger hands them in both formats.
+// what logger hands them in both formats, over UDP and over TCP in each
+// framing they offer.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -100,6 +101,7 @@ class DaemonInteropTest : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(kLogger)) SKIP_FOR_MISSING_PEER(std::string(kLogger) + " is not installed");
     ASSERT_FALSE(folder.Path().empty());
+    ASSERT_EQ(rows.TcpFailure(), "");
   }
 
   // Runs the daemon until its socket appears, hands it each line through
@@ -145,8 +147,10 @@ class DaemonInteropTest : public ::testing::Test {
   }
 
   // rsyslogd in the foreground, forwarding what its socket receives with
-  // each of `templates`; empty when it is not found.
-  std::vector<std::string> RsyslogCommand(const std::vector<std::string>& templates) {
+  // each of `templates` and the omfwd parameters `transport`; empty when it
+  // is not found.
+  std::vector<std::string> RsyslogCommand(const std::vector<std::string>& templates,
+                                          const std::string& transport = "protocol=\"udp\"") {
     const fs::path tree = TreeWith("usr/sbin/rsyslogd");
     if (tree.empty()) return {};
     const fs::path work = folder.Path() / "work";
@@ -159,8 +163,8 @@ class DaemonInteropTest : public ::testing::Test {
                        "input(type=\"imuxsock\" Socket=\"" +
                        Socket().string() + "\")\n";
     for (const std::string& forward : templates) {
-      text += "action(type=\"omfwd\" target=\"127.0.0.1\" port=\"" + Port() +
-              "\" protocol=\"udp\" template=\"" + forward + "\")\n";
+      text += "action(type=\"omfwd\" target=\"127.0.0.1\" port=\"" + Port() + "\" " + transport +
+              " template=\"" + forward + "\")\n";
     }
     WriteFile(config, text);
     return {(tree / "usr/sbin/rsyslogd").string(),
@@ -173,11 +177,41 @@ class DaemonInteropTest : public ::testing::Test {
             RsyslogModules(tree).string()};
   }
 
+  // syslog-ng in the foreground, forwarding what its socket receives with
+  // network() and syslog() over `transport`; skips when it is not found.
+  void SyslogNgForwardAndCheck(const std::string& transport) {
+    const fs::path tree = TreeWith("usr/sbin/syslog-ng");
+    if (tree.empty()) SKIP_FOR_MISSING_PEER("syslog-ng not found; run scripts/interop-deps.sh");
+    const fs::path config = folder.Path() / "syslog-ng.conf";
+    const std::string target = "\"127.0.0.1\" port(" + Port() + ") transport(" + transport + ")";
+    WriteFile(config,
+              "@version: 3.38\n"
+              "options { stats_freq(0); };\n"
+              "source s_test { unix-dgram(\"" +
+                  Socket().string() +
+                  "\"); };\n"
+                  "destination d_bsd { network(" +
+                  target +
+                  " persist-name(\"bsd\")); };\n"
+                  "destination d_new { syslog(" +
+                  target +
+                  " persist-name(\"new\")); };\n"
+                  "log { source(s_test); destination(d_bsd); destination(d_new); };\n");
+    const fs::path folderPath = folder.Path();
+    ForwardAndCheck(
+        {(tree / "usr/sbin/syslog-ng").string(), "-F", "--no-caps", "-f", config.string(), "-p",
+         (folderPath / "syslog-ng.pid").string(), "-R", (folderPath / "syslog-ng.persist").string(),
+         "-c", (folderPath / "syslog-ng.ctl").string(),
+         "--module-path=" + (tree / "usr/lib/syslog-ng/3.38").string()},
+        {"LD_LIBRARY_PATH=" + (tree / "usr/lib/syslog-ng").string()},
+        R"(\[meta sequenceId="[0-9]+"\])");
+  }
+
   fs::path Socket() const { return folder.Path() / "log.sock"; }
   std::string Port() const { return std::to_string(rows.Port()); }
 
   TempFolder folder;
-  ReceivedRows rows;
+  ReceivedRows rows{{.tcp = true}};
 };
 
 }  // namespace
@@ -185,6 +219,21 @@ class DaemonInteropTest : public ::testing::Test {
 TEST_F(DaemonInteropTest, RsyslogForwardsBothFormats) {
   const std::vector<std::string> command =
       RsyslogCommand({"RSYSLOG_TraditionalForwardFormat", "RSYSLOG_SyslogProtocol23Format"});
+  if (command.empty()) SKIP_FOR_MISSING_PEER("rsyslogd not found; run scripts/interop-deps.sh");
+  ForwardAndCheck(command, {}, "");
+}
+
+TEST_F(DaemonInteropTest, RsyslogForwardsBothFormatsOverTcpEndedByLineFeeds) {
+  const std::vector<std::string> command = RsyslogCommand(
+      {"RSYSLOG_TraditionalForwardFormat", "RSYSLOG_SyslogProtocol23Format"}, "protocol=\"tcp\"");
+  if (command.empty()) SKIP_FOR_MISSING_PEER("rsyslogd not found; run scripts/interop-deps.sh");
+  ForwardAndCheck(command, {}, "");
+}
+
+TEST_F(DaemonInteropTest, RsyslogForwardsBothFormatsOverTcpOctetCounted) {
+  const std::vector<std::string> command =
+      RsyslogCommand({"RSYSLOG_TraditionalForwardFormat", "RSYSLOG_SyslogProtocol23Format"},
+                     "protocol=\"tcp\" TCP_Framing=\"octet-counted\"");
   if (command.empty()) SKIP_FOR_MISSING_PEER("rsyslogd not found; run scripts/interop-deps.sh");
   ForwardAndCheck(command, {}, "");
 }
@@ -214,30 +263,7 @@ TEST_F(DaemonInteropTest, RsyslogForwardFormatGivesTheSendersTimeAndHost) {
       << received.row.Texts[TSyslogRow::SenderTimestampText];
 }
 
-TEST_F(DaemonInteropTest, SyslogNgForwardsBothFormats) {
-  const fs::path tree = TreeWith("usr/sbin/syslog-ng");
-  if (tree.empty()) SKIP_FOR_MISSING_PEER("syslog-ng not found; run scripts/interop-deps.sh");
-  const fs::path config = folder.Path() / "syslog-ng.conf";
-  const std::string target = "\"127.0.0.1\" port(" + Port() + ") transport(udp)";
-  WriteFile(config,
-            "@version: 3.38\n"
-            "options { stats_freq(0); };\n"
-            "source s_test { unix-dgram(\"" +
-                Socket().string() +
-                "\"); };\n"
-                "destination d_bsd { network(" +
-                target +
-                " persist-name(\"bsd\")); };\n"
-                "destination d_new { syslog(" +
-                target +
-                " persist-name(\"new\")); };\n"
-                "log { source(s_test); destination(d_bsd); destination(d_new); };\n");
-  const fs::path folderPath = folder.Path();
-  ForwardAndCheck(
-      {(tree / "usr/sbin/syslog-ng").string(), "-F", "--no-caps", "-f", config.string(), "-p",
-       (folderPath / "syslog-ng.pid").string(), "-R", (folderPath / "syslog-ng.persist").string(),
-       "-c", (folderPath / "syslog-ng.ctl").string(),
-       "--module-path=" + (tree / "usr/lib/syslog-ng/3.38").string()},
-      {"LD_LIBRARY_PATH=" + (tree / "usr/lib/syslog-ng").string()},
-      R"(\[meta sequenceId="[0-9]+"\])");
-}
+TEST_F(DaemonInteropTest, SyslogNgForwardsBothFormats) { SyslogNgForwardAndCheck("udp"); }
+
+// network() ends each message with LF, syslog() counts its octets.
+TEST_F(DaemonInteropTest, SyslogNgForwardsBothFormatsOverTcp) { SyslogNgForwardAndCheck("tcp"); }

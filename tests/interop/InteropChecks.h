@@ -37,6 +37,7 @@ struct ExpectedRow {
   int pri;
   std::string hostname;
   std::string text;
+  std::string peer = "127.0.0.1";
 };
 
 // The row's seven texts and the message's time, sent between `before` and
@@ -44,7 +45,7 @@ struct ExpectedRow {
 inline void ExpectRow(const ReceivedRow& received, const ExpectedRow& expected, TDateTime before,
                       TDateTime after) {
   const auto& texts = received.row.Texts;
-  EXPECT_EQ(texts[1], "127.0.0.1");
+  EXPECT_EQ(texts[1], expected.peer);
   // RFC 5424 senders may write the name with its domain.
   EXPECT_TRUE(texts[2] == expected.hostname || texts[2].starts_with(expected.hostname + "."))
       << texts[2];

@@ -2,8 +2,10 @@
 
 #include "IdSysLogMessage.h"
 
-ReceivedRows::ReceivedRows() {
+ReceivedRows::ReceivedRows(Reception reception) {
   server_.SetThreadedEvent(true);
+  server_.SetReceiveTcp(reception.tcp);
+  server_.SetReceiveIPv6(reception.ipv6);
   TIdSocketHandle& local = server_.Bindings().Add();
   local.SetIP("127.0.0.1");
   local.SetPort(0);
@@ -14,11 +16,24 @@ ReceivedRows::ReceivedRows() {
     added_.notify_all();
   });
   server_.SetActive(true);
+  // The UDP port the system chose may be taken for TCP or IPv6 by a test
+  // running beside this one: then another one is tried.
+  for (int attempt = 0; attempt < 5 && !(TcpFailure().empty() && IPv6Failure().empty());
+       ++attempt) {
+    server_.SetActive(false);
+    local.SetPort(0);
+    server_.SetActive(true);
+  }
 }
 
 ReceivedRows::~ReceivedRows() { server_.SetActive(false); }
 
 int ReceivedRows::Port() const { return server_.Bindings().Items(0).Port(); }
+
+std::size_t ReceivedRows::Count() const {
+  std::lock_guard lock(mutex_);
+  return rows_.size();
+}
 
 std::optional<std::vector<ReceivedRow>> ReceivedRows::WaitFor(const std::string& token,
                                                               std::size_t count,

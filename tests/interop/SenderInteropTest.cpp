@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -152,29 +153,117 @@ TEST_P(LoggerInteropTest, RowShowsWhatLoggerSent) {
 INSTANTIATE_TEST_SUITE_P(Options, LoggerInteropTest, ::testing::ValuesIn(kLoggerCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+namespace {
+
+// Over each transport, logger hands the lines of a file to one socket (one
+// TCP connection), each line a message in its own frame.
+struct TransportCase {
+  const char* name;
+  std::string host;
+  std::vector<std::string> options;
+};
+
+const TransportCase kTransportCases[] = {
+    {"TcpLineFeed", "127.0.0.1", {"-T"}},
+    {"TcpOctetCounted", "127.0.0.1", {"-T", "--octet-count"}},
+    {"UdpIPv6", "::1", {"-d"}},
+    {"TcpIPv6", "::1", {"-T"}},
+};
+
+void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.name; }
+
+class TransportInteropTest : public ::testing::TestWithParam<TransportCase> {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kLogger))
+      SKIP_FOR_MISSING_PEER(std::string(kLogger) + " is not installed");
+    ASSERT_EQ(rows.TcpFailure(), "");
+    // A machine without IPv6 lacks a peer, not a feature of ours.
+    if (GetParam().host == "::1" && !rows.IPv6Failure().empty())
+      SKIP_FOR_MISSING_PEER("no IPv6: " + rows.IPv6Failure());
+  }
+  ReceivedRows rows{{.tcp = true, .ipv6 = true}};
+};
+
+TEST_P(TransportInteropTest, EveryLineGivesItsRowInOrder) {
+  const TransportCase& c = GetParam();
+  const std::string token = UniqueToken("transport");
+  const std::vector<std::string> messages = {"first " + token,
+                                             "zweite Gr\xC3\xBC\xC3\x9F"
+                                             "e " +
+                                                 token,
+                                             "third " + token};
+  char path[] = "/tmp/syslog-interop-lines-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream file(path);
+    for (const std::string& message : messages) file << message << "\n";
+  }
+  std::vector<std::string> argv = {kLogger, "-n", c.host, "-P", std::to_string(rows.Port())};
+  argv.insert(argv.end(), c.options.begin(), c.options.end());
+  argv.insert(argv.end(), {"-t", "itest", "-p", "local3.warning", "-f", path});
+  const TDateTime before = Now();
+  const int status = RunProgram(argv);
+  std::filesystem::remove(path);
+  ASSERT_EQ(status, 0);
+  const auto got = rows.WaitFor(token, messages.size());
+  const TDateTime after = Now();
+  ASSERT_TRUE(got) << "not every line gave a row";
+  ASSERT_EQ(got->size(), messages.size());
+  // Frame ends and empty frames give no rows of their own.
+  EXPECT_EQ(rows.Count(), messages.size());
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ReceivedRow& received = (*got)[i];
+    EXPECT_EQ(received.version, 1);
+    ExpectRow(received, {156, ShortHostName(), "itest: " + messages[i], c.host}, before, after);
+    std::smatch element;
+    const std::string structuredData = received.row.Texts[TSyslogRow::StructuredDataText];
+    ASSERT_TRUE(std::regex_search(structuredData, element, kLoggerTimeQuality)) << structuredData;
+    EXPECT_EQ(element.suffix(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, TransportInteropTest, ::testing::ValuesIn(kTransportCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // Python's handler sends "<PRI>" and the formatted record, without time stamp
-// or host name, ended by a zero byte.
-TEST(PythonInteropTest, SysLogHandlerRowShowsItsText) {
+// or host name, ended by a zero byte: over UDP a datagram each, over TCP one
+// connection with a frame each.
+void CheckPythonHandler(const std::string& socketType) {
   if (!std::filesystem::exists(kPython))
     SKIP_FOR_MISSING_PEER(std::string(kPython) + " is not installed");
-  ReceivedRows rows;
+  ReceivedRows rows({.tcp = socketType == "SOCK_STREAM"});
+  ASSERT_EQ(rows.TcpFailure(), "");
   const std::string token = UniqueToken("python");
   const std::string script =
-      "import logging, logging.handlers, sys\n"
+      "import logging, logging.handlers, socket, sys\n"
       "handler = logging.handlers.SysLogHandler(address=('127.0.0.1', int(sys.argv[1])),\n"
-      "    facility=logging.handlers.SysLogHandler.LOG_LOCAL2)\n"
+      "    facility=logging.handlers.SysLogHandler.LOG_LOCAL2, socktype=socket." +
+      socketType +
+      ")\n"
       "handler.setFormatter(logging.Formatter('pyapp: %(message)s'))\n"
       "log = logging.getLogger('interop')\n"
       "log.addHandler(handler)\n"
       "log.warning(sys.argv[2])\n"
-      "log.error(sys.argv[2] + ' \\u00e4rger')\n";
+      "log.error(sys.argv[2] + ' \\u00e4rger')\n"
+      "handler.close()\n";
   const TDateTime before = Now();
   ASSERT_EQ(RunProgram({kPython, "-c", script, std::to_string(rows.Port()), token}), 0);
   const auto got = rows.WaitFor(token, 2);
   const TDateTime after = Now();
   ASSERT_TRUE(got) << "no rows from Python";
   ASSERT_EQ(got->size(), 2u);
+  EXPECT_EQ(rows.Count(), 2u);
   ExpectRow((*got)[0], {148, "127.0.0.1", "pyapp: " + token}, before, after);
   ExpectRow((*got)[1], {147, "127.0.0.1", "pyapp: " + token + " \xC3\xA4rger"}, before, after);
   EXPECT_EQ((*got)[0].version, 0);
 }
+
+}  // namespace
+
+TEST(PythonInteropTest, SysLogHandlerRowShowsItsText) { CheckPythonHandler("SOCK_DGRAM"); }
+
+TEST(PythonInteropTest, SysLogHandlerOverTcpRowShowsItsText) { CheckPythonHandler("SOCK_STREAM"); }
