@@ -154,7 +154,8 @@ BENCHMARK(BM_DrainPendingIntoModel)->Arg(1)->Arg(100)->Arg(1000);
 
 void BM_AppendBatchToShownView(benchmark::State& state) {
   TSyslogListModel model;
-  TSyslogListView view(&model);
+  TSyslogFilterModel shown(&model);
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   std::uint64_t next = 0;
@@ -210,7 +211,8 @@ BENCHMARK(BM_AppendBatchToMillion)->Unit(benchmark::kMicrosecond);
 // The same with the view shown, scrolled to the end and repainted.
 void BM_AppendBatchToMillionShownView(benchmark::State& state) {
   TSyslogListModel model;
-  TSyslogListView view(&model);
+  TSyslogFilterModel shown(&model);
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   RealisticRows source;
@@ -271,7 +273,8 @@ BENCHMARK(BM_AppendBatchToMillionShownFilteredView)->Arg(0)->Arg(1)->Unit(benchm
 void BM_DrainAtMemoryBoundShownView(benchmark::State& state) {
   TMessageList list;
   list.SetMaxMsg(UINT32_MAX);
-  TSyslogListView view(list.Model());
+  TSyslogFilterModel shown(list.Model());
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   RealisticRows source;
@@ -306,7 +309,8 @@ BENCHMARK(BM_DrainAtMemoryBoundShownView)->Unit(benchmark::kMillisecond);
 // a million rows, with the view shown and repainted afterwards.
 void BM_RemoveFromMillionShownView(benchmark::State& state) {
   TMessageList list;
-  TSyslogListView view(list.Model());
+  TSyslogFilterModel shown(list.Model());
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   RealisticRows source;
@@ -340,7 +344,8 @@ BENCHMARK(BM_RemoveFromMillionShownView)
 // height of every row changes at once.
 void BM_FontChangeMillionShownView(benchmark::State& state) {
   TSyslogListModel model;
-  TSyslogListView view(&model);
+  TSyslogFilterModel shown(&model);
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   RealisticRows source;

@@ -62,8 +62,7 @@ TEST(RowSelectionTest, ASelectedRowLeavingTheFrontLeavesNothingSelected) {
     SCOPED_TRACE(filtered);
     TSyslogListModel model;
     TSyslogFilterModel shown(&model);
-    std::unique_ptr<TSyslogListView> view = filtered ? std::make_unique<TSyslogListView>(&shown)
-                                                     : std::make_unique<TSyslogListView>(&model);
+    auto view = std::make_unique<TSyslogListView>(&shown);
     if (filtered) {
       TFilterSettings settings;
       settings.Text = QStringLiteral("host");

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
 #include "SyslogRowDelegate.h"
@@ -44,7 +45,7 @@ class SyslogListViewTest : public ::testing::Test {
 
   void Append(const std::string& message, const std::string& caption = "3/5/24") {
     std::deque<TSyslogRow> rows{Row(caption, message)};
-    model.AppendBatch(rows, 100000);
+    messages.AppendBatch(rows, 100000);
   }
 
   // Lets the view lay out the rows it was told of.
@@ -62,7 +63,9 @@ class SyslogListViewTest : public ::testing::Test {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
   }
 
-  TSyslogListModel model;
+  TSyslogListModel messages;
+  // The rows as the window shows them: all of them while no filter is set.
+  TSyslogFilterModel model{&messages};
   TSyslogListView view{&model};
 };
 
@@ -103,7 +106,7 @@ TEST_F(SyslogListViewTest, NewRowsDoNotScrollTheView) {
   bar->setValue(50);
   Append("new");
   std::deque<TSyslogRow> more{Row("d", "newer")};
-  model.AppendBatch(more, 150);  // 52 rows leave the front and the rest move up
+  messages.AppendBatch(more, 150);  // 52 rows leave the front and the rest move up
   LaidOut();
   EXPECT_EQ(bar->value(), 50);
   EXPECT_EQ(model.data(view.indexAt(QPoint(5, 5)).siblingAtColumn(6)).toString(),
@@ -243,7 +246,7 @@ TEST_F(SyslogListViewTest, HomeAndEndGoToTheFirstAndLastRow) {
 TEST_F(SyslogListViewTest, RowsLeavingWithoutArrivalsShortenTheView) {
   for (int i = 0; i < 200; ++i) Append(std::to_string(i));
   LaidOut();
-  model.TrimList(150);  // 50 rows leave the front, none arrive
+  messages.TrimList(150);  // 50 rows leave the front, none arrive
   const QModelIndex last = model.index(149, 6);
   EXPECT_TRUE(WaitFor([&] {
     view.scrollToBottom();
@@ -359,7 +362,7 @@ TEST(SyslogRowDelegateTest, RemembersAtMost4096CutCells) {
 TEST_F(SyslogListViewTest, AFontChangeResizesEveryRowWithoutASignalPerRow) {
   constexpr int kRows = 10000;
   std::vector<TSyslogRow> rows(kRows, Row("3/5/24", "message"));
-  model.AppendBatch(rows, kRows);
+  messages.AppendBatch(rows, kRows);
   LaidOut();
   const int before = view.rowHeight(0);
   QSignalSpy resized(view.verticalHeader(), &QHeaderView::sectionResized);
