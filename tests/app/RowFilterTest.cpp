@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include "GermanTranslations.h"
+#include "PackedBatch.h"
 #include "PackedRows.h"
 #include "RowFilter.h"
 #include "SharedRowTexts.h"
@@ -41,7 +42,7 @@ class RowFilterTest : public ::testing::Test {
         Row("12/24/23", "10.0.0.1", "delta", "Emergency: system is unusable", "kernel panic"),
         Row("3/5/24 10:00:04 am", "192.0.2.7", "alpha", "Debug: debug-level messages", ""),
     };
-    model.AppendBatch(rows, 1000);
+    model.AppendBatch(Packed(rows), 1000);
   }
 
   std::vector<std::size_t> Passing(const TFilterSettings& settings) {
@@ -140,7 +141,7 @@ TEST(RowFilterBlockSearch, GivesWhatTestingEachColumnAloneGives) {
     rows.push_back(std::move(row));
   }
   TSyslogListModel model;
-  model.AppendBatch(rows, 100000);
+  model.AppendBatch(Packed(rows), 100000);
 
   const char* patterns[] = {
       "a",       "x*",     "^a",       "a$",     "\\ba", "b\\B",     "\\s",    "\\n",
@@ -240,7 +241,7 @@ TEST(RowFilterCutText, FindsWhatTheScreenShows) {
   message += " \xC3";
   std::deque<TSyslogRow> rows{Row("3/5/24", "192.0.2.7", "alpha", "x", message)};
   TSyslogListModel model;
-  model.AppendBatch(rows, 1000);
+  model.AppendBatch(Packed(rows), 1000);
   const QString shown = model.data(model.index(0, TSyslogListModel::MessageColumn)).toString();
   EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Grüße Köln"))) << shown.left(20).toStdString();
   std::vector<std::size_t> passing;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "PackedBatch.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
@@ -45,7 +46,7 @@ class SyslogListViewTest : public ::testing::Test {
 
   void Append(const std::string& message, const std::string& caption = "3/5/24") {
     std::deque<TSyslogRow> rows{Row(caption, message)};
-    messages.AppendBatch(rows, 100000);
+    messages.AppendBatch(Packed(rows), 100000);
   }
 
   // Lets the view lay out the rows it was told of.
@@ -106,7 +107,7 @@ TEST_F(SyslogListViewTest, NewRowsDoNotScrollTheView) {
   bar->setValue(50);
   Append("new");
   std::deque<TSyslogRow> more{Row("d", "newer")};
-  messages.AppendBatch(more, 150);  // 52 rows leave the front and the rest move up
+  messages.AppendBatch(Packed(more), 150);  // 52 rows leave the front and the rest move up
   LaidOut();
   EXPECT_EQ(bar->value(), 50);
   EXPECT_EQ(model.data(view.indexAt(QPoint(5, 5)).siblingAtColumn(6)).toString(),
@@ -318,7 +319,7 @@ TEST_F(SyslogListViewTest, ShowsTheWholeTextOfAMessageWithC1Controls) {
 TEST(SyslogRowDelegateTest, CutsCellsAnewForADeviceOfAnotherDpi) {
   TSyslogListModel model;
   std::deque<TSyslogRow> rows{Row("a caption much wider than its column", "m")};
-  model.AppendBatch(rows, 10);
+  model.AppendBatch(Packed(rows), 10);
   const auto paint = [&](TSyslogRowDelegate& delegate, int dpi) {
     QImage image(240, 60, QImage::Format_ARGB32_Premultiplied);
     const int dotsPerMeter = qRound(dpi / 0.0254);
@@ -345,7 +346,7 @@ TEST(SyslogRowDelegateTest, RemembersAtMost4096CutCells) {
   TSyslogListModel model;
   std::vector<TSyslogRow> rows;
   for (int i = 0; i <= kRemembered; ++i) rows.push_back(Row("cell " + std::to_string(i), "m"));
-  model.AppendBatch(rows, kRemembered + 1);
+  model.AppendBatch(Packed(rows), kRemembered + 1);
   QImage image(160, 20, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
   const QStyleOptionViewItem option = CellOption(QRect(0, 0, 150, 20), &image);
@@ -362,7 +363,7 @@ TEST(SyslogRowDelegateTest, RemembersAtMost4096CutCells) {
 TEST_F(SyslogListViewTest, AFontChangeResizesEveryRowWithoutASignalPerRow) {
   constexpr int kRows = 10000;
   std::vector<TSyslogRow> rows(kRows, Row("3/5/24", "message"));
-  messages.AppendBatch(rows, kRows);
+  messages.AppendBatch(Packed(rows), kRows);
   LaidOut();
   const int before = view.rowHeight(0);
   QSignalSpy resized(view.verticalHeader(), &QHeaderView::sectionResized);
