@@ -252,18 +252,6 @@ bool TRowFilter::Passes(const TStoredTexts& texts) const {
   return TextFound(texts) != invert_;
 }
 
-bool TRowFilter::Passes(const TSyslogListModel& rows, std::size_t row) const {
-  TStoredTexts texts;
-  rows.Stored().StoredTexts(row, static_cast<int>(kColumns), texts);
-  if (!SeverityPasses(texts)) return false;
-  if (kind_ == Kind::None) return true;
-  bool found = false;
-  for (std::size_t column = 0; column < kColumns && !found; ++column) {
-    found = ColumnFound(texts.Texts[column]);
-  }
-  return found != invert_;
-}
-
 void TRowFilter::Select(const TSyslogListModel& rows, std::size_t first, std::size_t count,
                         std::vector<std::size_t>& passing) const {
   if (kind_ == Kind::Expression && blockUsable_) {

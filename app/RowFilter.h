@@ -47,9 +47,6 @@ class TRowFilter {
   // Appends the rows among [first, first + count) of `rows` that pass, in order.
   void Select(const TSyslogListModel& rows, std::size_t first, std::size_t count,
               std::vector<std::size_t>& passing) const;
-  // Decides one row, column by column where it matters: the measure that
-  // Select must agree with.
-  bool Passes(const TSyslogListModel& rows, std::size_t row) const;
 
  private:
   enum class Kind { None, Ascii, Unicode, Expression };

@@ -11,22 +11,12 @@
 
 namespace {
 
-// A step queued behind other work of the event loop (the view painting the
-// rows found, rows arriving) still tests at least this long.
-constexpr std::chrono::milliseconds kLeastStep{2};
-// While a long test runs, the rows found are shown at most this often: each
-// showing repaints the view, which costs more than a step of testing.
-constexpr std::chrono::milliseconds kShowInterval{250};
-
 int AsRow(std::size_t row) { return static_cast<int>(std::min<std::size_t>(row, INT_MAX)); }
 
 }  // namespace
 
 TSyslogFilterModel::TSyslogFilterModel(TSyslogListModel* rows, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows) {
-  step_.setSingleShot(true);
-  step_.setInterval(0);
-  connect(&step_, &QTimer::timeout, this, &TSyslogFilterModel::TestStep);
   connect(rows_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
           &TSyslogFilterModel::RowsAboutToBeRemoved);
   connect(rows_, &QAbstractItemModel::rowsRemoved, this, &TSyslogFilterModel::RowsRemoved);
@@ -52,13 +42,13 @@ TSyslogFilterModel::TSyslogFilterModel(TSyslogListModel* rows, QObject* parent)
 TSyslogFilterModel::~TSyslogFilterModel() = default;
 
 void TSyslogFilterModel::SetFilter(std::shared_ptr<const TRowFilter> filter) {
-  CancelStep();
+  steps_.Cancel();
   if (filter != nullptr && !filter->Filters()) filter.reset();
   beginResetModel();
   filter_ = std::move(filter);
   ForgetShownRows();
   endResetModel();
-  lastShown_ = clock_();
+  steps_.Shown();
   TestStep();
 }
 
@@ -82,46 +72,25 @@ double TSyslogFilterModel::TestedShare() const {
 }
 
 void TSyslogFilterModel::TestAllNow() {
-  CancelStep();
-  TestUntil(EndSerial(), std::chrono::steady_clock::time_point::max());
+  steps_.Cancel();
+  TestUntil(EndSerial(), TBudgetedSteps::TimePoint::max());
   ShowFound();
   emit CountsChanged();
 }
 
 void TSyslogFilterModel::TestStep() {
-  const auto now = clock_();
-  TestUntil(EndSerial(), now + Budget(now));
-  if (!Testing() || now - lastShown_ >= kShowInterval) ShowFound();
+  const auto now = steps_.Now();
+  TestUntil(EndSerial(), steps_.StepEnd(now));
+  if (!Testing() || steps_.ShowDue(now)) ShowFound();
   if (Testing()) {
-    QueueStep();
+    steps_.Queue();
   } else {
     testFrom_ = nextTest_;
   }
   emit CountsChanged();
 }
 
-std::chrono::steady_clock::duration TSyslogFilterModel::Budget(
-    std::chrono::steady_clock::time_point now) {
-  if (stepQueued_ == std::chrono::steady_clock::time_point()) return StepBudget;
-  // What the event loop did since the step was queued shares the step's
-  // budget, so that a repaint and the step after it stay within a frame.
-  const auto others = now - stepQueued_;
-  stepQueued_ = {};
-  return std::max<std::chrono::steady_clock::duration>(kLeastStep, StepBudget - others);
-}
-
-void TSyslogFilterModel::QueueStep() {
-  stepQueued_ = clock_();
-  step_.start();
-}
-
-void TSyslogFilterModel::CancelStep() {
-  step_.stop();
-  stepQueued_ = {};
-}
-
-void TSyslogFilterModel::TestUntil(std::uint64_t endSerial,
-                                   std::chrono::steady_clock::time_point deadline) {
+void TSyslogFilterModel::TestUntil(std::uint64_t endSerial, TBudgetedSteps::TimePoint deadline) {
   if (!Filtering()) return;
   passing_.clear();
   while (nextTest_ < endSerial) {
@@ -129,13 +98,13 @@ void TSyslogFilterModel::TestUntil(std::uint64_t endSerial,
         static_cast<std::size_t>(std::min<std::uint64_t>(endSerial - nextTest_, ChunkRows));
     filter_->Select(*rows_, static_cast<std::size_t>(nextTest_ - front_), count, passing_);
     nextTest_ += count;
-    if (clock_() >= deadline) break;
+    if (steps_.Now() >= deadline) break;
   }
   for (const std::size_t listRow : passing_) found_.push_back(front_ + listRow);
 }
 
 void TSyslogFilterModel::ShowFound() {
-  lastShown_ = clock_();
+  steps_.Shown();
   shownTo_ = nextTest_;
   if (found_.empty()) return;
   const std::size_t first = ShownCount();
@@ -173,7 +142,7 @@ bool TSyslogFilterModel::Decided(std::uint64_t serial) const {
 }
 
 void TSyslogFilterModel::BeginReset(bool keepsNewest) {
-  CancelStep();
+  steps_.Cancel();
   beginResetModel();
   resetting_ = true;
   resetKeepsNewest_ = keepsNewest;
@@ -254,7 +223,7 @@ void TSyslogFilterModel::RowsInserted(const QModelIndex& parent, int /*first*/, 
     return;
   }
   // While earlier rows still wait, the running test reaches the new ones.
-  if (step_.isActive()) {
+  if (steps_.Queued()) {
     emit CountsChanged();
   } else {
     TestStep();

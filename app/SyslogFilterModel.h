@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QTimer>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "BudgetedSteps.h"
 
 class TRowFilter;
 class TSyslogListModel;
@@ -20,10 +19,10 @@ class TSyslogListModel;
 // leaving the front of the list cost nothing but dropping their numbers.
 //
 // A row that arrives is tested once and shown at the end if it passes. A new
-// filter is tested over the held rows in steps of at most StepBudget on the
-// event loop, oldest first, less what the loop did between two steps; a
-// further change cancels it. What it finds is
-// shown at most every 250 ms meanwhile, and at its end. Main thread only.
+// filter is tested over the held rows oldest first, in steps on the event
+// loop that TBudgetedSteps times; a further change cancels it. What it finds
+// is shown as often as those steps allow meanwhile, and at its end. Main
+// thread only.
 class TSyslogFilterModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -31,10 +30,9 @@ class TSyslogFilterModel : public QAbstractTableModel {
   // The row's severity code (0 Emergency .. 7 Debug; -1 when the severity
   // text is none of the vocabulary's), for the colours of the view.
   static constexpr int SeverityRole = Qt::UserRole + 1;
-  static constexpr std::chrono::milliseconds StepBudget{8};
   // Rows handed to the filter at a time, between looks at the clock.
   static constexpr std::size_t ChunkRows = 2048;
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using Clock = TBudgetedSteps::Clock;
 
   // `rows` must outlive this model.
   explicit TSyslogFilterModel(TSyslogListModel* rows, QObject* parent = nullptr);
@@ -44,7 +42,7 @@ class TSyslogFilterModel : public QAbstractTableModel {
   // row. The first step runs before it returns.
   void SetFilter(std::shared_ptr<const TRowFilter> filter);
   // The clock the steps keep their budget by; the steady clock unless set.
-  void SetClock(Clock clock) { clock_ = std::move(clock); }
+  void SetClock(Clock clock) { steps_.SetClock(std::move(clock)); }
   // True while a filter that leaves rows out is in force.
   bool Filtering() const { return filter_ != nullptr; }
   // True while held rows still wait for their test.
@@ -89,11 +87,7 @@ class TSyslogFilterModel : public QAbstractTableModel {
   // Empties the shown rows; testing starts again at the front row.
   void ForgetShownRows();
   void TestStep();
-  // How long the step starting `now` tests.
-  std::chrono::steady_clock::duration Budget(std::chrono::steady_clock::time_point now);
-  void QueueStep();
-  void CancelStep();
-  void TestUntil(std::uint64_t endSerial, std::chrono::steady_clock::time_point deadline);
+  void TestUntil(std::uint64_t endSerial, TBudgetedSteps::TimePoint deadline);
   void ShowFound();
   std::uint64_t EndSerial() const;
   std::size_t ShownBefore(std::uint64_t serial) const;
@@ -111,7 +105,6 @@ class TSyslogFilterModel : public QAbstractTableModel {
   std::vector<std::uint64_t> found_;
   // Rows before this serial are shown if they passed.
   std::uint64_t shownTo_ = 0;
-  std::chrono::steady_clock::time_point lastShown_;
   // Serial at which the current test run began, for its progress.
   std::uint64_t testFrom_ = 0;
   // Proxy rows announced by RowsAboutToBeRemoved, removed in RowsRemoved.
@@ -121,9 +114,6 @@ class TSyslogFilterModel : public QAbstractTableModel {
   bool resetKeepsNewest_ = false;
   // Serial one past the last row held when a reset of the list began.
   std::uint64_t resetEnd_ = 0;
-  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
-  QTimer step_;
-  // When the waiting step was queued; none while no step waits.
-  std::chrono::steady_clock::time_point stepQueued_;
+  TBudgetedSteps steps_{[this] { TestStep(); }};
   std::vector<std::size_t> passing_;
 };

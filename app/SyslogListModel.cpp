@@ -65,8 +65,18 @@ void TSyslogListModel::BeginAppend(std::size_t count) {
 
 void TSyslogListModel::AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg,
                                    std::size_t memoryBound) {
-  AppendFrom(rows, maxMsg, memoryBound,
-             [&](std::size_t first) { rows_.Append(rows, first, rows.size() - first); });
+  if (rows.size() == 0) return;
+  const std::size_t skipped = Skipped(rows.size(), maxMsg);
+  if (skipped >= rows.size()) {
+    MakeRoom(rows.size(), maxMsg, memoryBound, {});
+    return;
+  }
+  MakeRoom(rows.size(), maxMsg, memoryBound, RoomFor(rows, skipped));
+  // Worked out again: the removal may have freed the newest chunk.
+  rows_.Reserve(RoomFor(rows, skipped));
+  BeginAppend(rows.size() - skipped);
+  rows_.Append(rows, skipped, rows.size() - skipped);
+  endInsertRows();
 }
 
 void TSyslogListModel::TrimList(std::uint32_t maxMsg) {

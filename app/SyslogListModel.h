@@ -26,23 +26,15 @@ class TSyslogListModel : public QAbstractTableModel {
 
   explicit TSyslogListModel(QObject* parent = nullptr);
 
-  // Appends copies of the rows (an indexed sequence of TSyslogRow with
-  // size()) in order and then removes rows from the front while more than
-  // `maxMsg` are held: the result of appending and trimming them one by one.
-  // Rows that would leave again at once are not inserted. Rows leave the
-  // front before the new ones come, also as many as the rows' storage must
-  // lose to stay within `memoryBound` bytes with the new rows (counted in
-  // LeftForMemory beyond those that `maxMsg` removes). Reported to views
-  // as at most one removal from the front, then one insertion. The storage
-  // is made ready before the insertion begins, so that a failure (no memory)
-  // leaves the rows and the views as they were, less the removal.
-  template <typename Rows>
-  void AppendBatch(const Rows& rows, std::uint32_t maxMsg, std::size_t memoryBound = SIZE_MAX) {
-    AppendFrom(rows, maxMsg, memoryBound, [&](std::size_t first) {
-      for (std::size_t i = first; i < rows.size(); ++i) rows_.Append(rows[i]);
-    });
-  }
-  // The same for packed rows, copied as they are.
+  // Appends copies of the rows in order and then removes rows from the front
+  // while more than `maxMsg` are held: the result of appending and trimming
+  // them one by one. Rows that would leave again at once are not inserted.
+  // Rows leave the front before the new ones come, also as many as the rows'
+  // storage must lose to stay within `memoryBound` bytes with the new rows
+  // (counted in LeftForMemory beyond those that `maxMsg` removes). Reported
+  // to views as at most one removal from the front, then one insertion. The
+  // storage is made ready before the insertion begins, so that a failure (no
+  // memory) leaves the rows and the views as they were, less the removal.
   void AppendBatch(const TPackedRows& rows, std::uint32_t maxMsg,
                    std::size_t memoryBound = SIZE_MAX);
   // Removes the oldest rows until at most `maxMsg` are held; reported to
@@ -76,31 +68,9 @@ class TSyslogListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  // AppendBatch with `copy(first)` appending the rows from `first` on into
-  // the storage made ready for them.
-  template <typename Rows, typename Copy>
-  void AppendFrom(const Rows& rows, std::uint32_t maxMsg, std::size_t memoryBound, Copy copy) {
-    if (rows.size() == 0) return;
-    const std::size_t skipped = Skipped(rows.size(), maxMsg);
-    if (skipped >= rows.size()) {
-      MakeRoom(rows.size(), maxMsg, memoryBound, {});
-      return;
-    }
-    MakeRoom(rows.size(), maxMsg, memoryBound, RoomFor(rows, skipped));
-    // Worked out again: the removal may have freed the newest chunk.
-    rows_.Reserve(RoomFor(rows, skipped));
-    BeginAppend(rows.size() - skipped);
-    copy(skipped);
-    endInsertRows();
-  }
   // How many of `count` new rows would leave at once under `maxMsg`.
   std::size_t Skipped(std::size_t count, std::uint32_t maxMsg) const;
-  template <typename Rows>
-  TPackedRows::Room RoomFor(const Rows& rows, std::size_t first) const {
-    TPackedRows::Room room = rows_.StartRoom();
-    for (std::size_t i = first; i < rows.size(); ++i) room.Add(TPackedRows::StoredBytes(rows[i]));
-    return room;
-  }
+  // The storage that the rows of `rows` from `first` on take when appended.
   TPackedRows::Room RoomFor(const TPackedRows& rows, std::size_t first) const;
   // Removes the rows that appending `count` rows would push out, under
   // `maxMsg` and under `memoryBound` with the storage that `room` (the rows

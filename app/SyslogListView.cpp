@@ -33,13 +33,8 @@ QString TipHtml(const QStringList& lines) {
 
 }  // namespace
 
-TSyslogListView::TSyslogListView(TSyslogListModel* model, QWidget* parent)
-    : QTableView(parent), model_(model) {
-  SetUp(model);
-}
-
 TSyslogListView::TSyslogListView(TSyslogFilterModel* filter, QWidget* parent)
-    : QTableView(parent), model_(filter->Rows()), filter_(filter) {
+    : QTableView(parent), filter_(filter) {
   SetUp(filter);
 }
 
@@ -178,9 +173,6 @@ void TSyslogListView::SetColoursBySeverity(bool on) {
 }
 
 int TSyslogListView::ListRow(int row) const {
-  if (filter_ == nullptr) {
-    return row >= 0 && static_cast<std::size_t>(row) < model_->RowCount() ? row : -1;
-  }
   if (row < 0 || static_cast<std::size_t>(row) >= filter_->ShownCount()) return -1;
   return static_cast<int>(filter_->ListRow(static_cast<std::size_t>(row)));
 }
@@ -189,11 +181,11 @@ QString TSyslogListView::InfoTip(int row) {
   const int listRow = ListRow(row);
   if (listRow < 0) return {};
   const auto index = static_cast<std::size_t>(listRow);
-  QString tip = TextFromBytes(model_->Text(index, 0));
+  QString tip = TextFromBytes(filter_->Rows()->Text(index, 0));
   if (onInfoTip_) {
     onInfoTip_(this, listRow, tip);
   } else {
-    tip = TextFromBytes(model_->Text(index, TSyslogListModel::MessageColumn));
+    tip = TextFromBytes(filter_->Rows()->Text(index, TSyslogListModel::MessageColumn));
   }
   return tip;
 }

@@ -8,7 +8,6 @@
 
 class QFont;
 class TSyslogFilterModel;
-class TSyslogListModel;
 
 // The report-style view of the message list (LV_Syslog): column headers,
 // read-only, one whole row selected at a time, no sorting, no grid. Columns
@@ -29,10 +28,8 @@ class TSyslogListView : public QTableView {
   // entry and the tip text on return; an empty text shows no tip.
   using InfoTipHandler = std::function<void(TSyslogListView* sender, int item, QString& infoTip)>;
 
-  // Shows every row of `model`, which must outlive the view.
-  TSyslogListView(TSyslogListModel* model, QWidget* parent = nullptr);
   // Shows the rows that `filter` lets through; it must outlive the view.
-  TSyslogListView(TSyslogFilterModel* filter, QWidget* parent = nullptr);
+  explicit TSyslogListView(TSyslogFilterModel* filter, QWidget* parent = nullptr);
 
   // Replaces the tip handler; without one, a row's tip is its message text.
   void SetOnInfoTip(InfoTipHandler handler) { onInfoTip_ = std::move(handler); }
@@ -70,8 +67,7 @@ class TSyslogListView : public QTableView {
   // The message list's row shown as `row`, or -1.
   int ListRow(int row) const;
 
-  TSyslogListModel* model_;
-  TSyslogFilterModel* filter_ = nullptr;
+  TSyslogFilterModel* filter_;
   InfoTipHandler onInfoTip_;
 };
 

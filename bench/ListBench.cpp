@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -43,8 +42,8 @@ namespace {
 constexpr std::uint32_t kMaxMsg = 1000;
 constexpr std::uint32_t kMillion = 1000000;
 
-std::deque<TSyslogRow> Batch(std::int64_t count, std::uint64_t& next) {
-  std::deque<TSyslogRow> rows;
+TPackedRows Batch(std::int64_t count, std::uint64_t& next) {
+  TPackedRows rows;
   for (std::int64_t i = 0; i < count; ++i) {
     TSyslogRow row;
     row.Texts = {"3/5/24 10:00:00 am",
@@ -54,7 +53,7 @@ std::deque<TSyslogRow> Batch(std::int64_t count, std::uint64_t& next) {
                  "local use 0  (local0)",
                  "Informational: informational messages",
                  "bench[4711]: message " + std::to_string(next++) + std::string(60, 'x')};
-    rows.push_back(std::move(row));
+    rows.Append(row);
   }
   return rows;
 }
@@ -114,12 +113,12 @@ void SetCounters(benchmark::State& state, std::uint64_t allocations) {
 void BM_AppendBatchToModel(benchmark::State& state) {
   TSyslogListModel model;
   std::uint64_t next = 0;
-  std::deque<TSyslogRow> full = Batch(kMaxMsg, next);
+  const TPackedRows full = Batch(kMaxMsg, next);
   model.AppendBatch(full, kMaxMsg);
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::deque<TSyslogRow> rows = Batch(state.range(0), next);
+    const TPackedRows rows = Batch(state.range(0), next);
     state.ResumeTiming();
     const std::uint64_t before = AllocationCount();
     model.AppendBatch(rows, kMaxMsg);
@@ -135,12 +134,12 @@ void BM_DrainPendingIntoModel(benchmark::State& state) {
   TPendingRows::Taken taken;
   std::uint64_t next = 0;
   model.AppendBatch(Batch(kMaxMsg, next), kMaxMsg);
-  const std::deque<TSyslogRow> templates = Batch(state.range(0), next);
+  const TPackedRows templates = Batch(state.range(0), next);
   TPackedRows batch;
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (const TSyslogRow& one : templates) batch.Append(one);
+    batch.Append(templates, 0, templates.size());
     pending.Push(batch);
     state.ResumeTiming();
     const std::uint64_t before = AllocationCount();
@@ -154,17 +153,18 @@ BENCHMARK(BM_DrainPendingIntoModel)->Arg(1)->Arg(100)->Arg(1000);
 
 void BM_AppendBatchToShownView(benchmark::State& state) {
   TSyslogListModel model;
-  TSyslogListView view(&model);
+  TSyslogFilterModel shown(&model);
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   std::uint64_t next = 0;
-  std::deque<TSyslogRow> full = Batch(kMaxMsg, next);
+  const TPackedRows full = Batch(kMaxMsg, next);
   model.AppendBatch(full, kMaxMsg);
   std::uint64_t allocations = 0;
   QCoreApplication::processEvents();
   for (auto _ : state) {
     state.PauseTiming();
-    std::deque<TSyslogRow> rows = Batch(state.range(0), next);
+    const TPackedRows rows = Batch(state.range(0), next);
     state.ResumeTiming();
     const std::uint64_t before = AllocationCount();
     model.AppendBatch(rows, kMaxMsg);
@@ -210,7 +210,8 @@ BENCHMARK(BM_AppendBatchToMillion)->Unit(benchmark::kMicrosecond);
 // The same with the view shown, scrolled to the end and repainted.
 void BM_AppendBatchToMillionShownView(benchmark::State& state) {
   TSyslogListModel model;
-  TSyslogListView view(&model);
+  TSyslogFilterModel shown(&model);
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   RealisticRows source;
@@ -271,7 +272,8 @@ BENCHMARK(BM_AppendBatchToMillionShownFilteredView)->Arg(0)->Arg(1)->Unit(benchm
 void BM_DrainAtMemoryBoundShownView(benchmark::State& state) {
   TMessageList list;
   list.SetMaxMsg(UINT32_MAX);
-  TSyslogListView view(list.Model());
+  TSyslogFilterModel shown(list.Model());
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   RealisticRows source;
@@ -306,7 +308,8 @@ BENCHMARK(BM_DrainAtMemoryBoundShownView)->Unit(benchmark::kMillisecond);
 // a million rows, with the view shown and repainted afterwards.
 void BM_RemoveFromMillionShownView(benchmark::State& state) {
   TMessageList list;
-  TSyslogListView view(list.Model());
+  TSyslogFilterModel shown(list.Model());
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   RealisticRows source;
@@ -340,7 +343,8 @@ BENCHMARK(BM_RemoveFromMillionShownView)
 // height of every row changes at once.
 void BM_FontChangeMillionShownView(benchmark::State& state) {
   TSyslogListModel model;
-  TSyslogListView view(&model);
+  TSyslogFilterModel shown(&model);
+  TSyslogListView view(&shown);
   view.resize(738, 440);
   view.show();
   RealisticRows source;

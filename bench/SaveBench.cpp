@@ -1,5 +1,6 @@
-// Saving a full list: 100,000 rows of the seven columns, CSV and fixed width,
-// from creating the file to closing it.
+// Saving a full list as the window does: 100,000 rows of the message list
+// read through TListModelSource, CSV and fixed width, from creating the file
+// to closing it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,28 +8,37 @@
 #include <filesystem>
 #include <string>
 
-#include "ListTable.h"
+#include "ListModelSource.h"
 #include "ListWriter.h"
+#include "PackedRows.h"
+#include "SyslogListModel.h"
 #include "TextFileWriter.h"
 
 namespace {
 
-TListTable MakeList(std::size_t rows) {
-  TListTable list({"Datum", "Peer", "Hostname", "Priority", "Facility", "Severity", "Message"});
+void Fill(TSyslogListModel& model, std::size_t rows) {
+  TPackedRows batch;
+  TSyslogRow row;
   for (std::size_t i = 0; i < rows; ++i) {
-    list.AddRow({"24.12.2023 18:30:" + std::to_string(10 + i % 50),
-                 "192.168.1." + std::to_string(i % 250), "host-" + std::to_string(i % 40), "13",
-                 "user-level messages", "Notice: normal but significant condition",
+    row.Texts = {"24.12.2023 18:30:" + std::to_string(10 + i % 50),
+                 "192.168.1." + std::to_string(i % 250),
+                 "host-" + std::to_string(i % 40),
+                 "13",
+                 "user-level messages",
+                 "Notice: normal but significant condition",
                  "sshd[4711]: Accepted publickey for user from 10.0.0." + std::to_string(i % 250) +
-                     " port 52344 ssh2, message " + std::to_string(i)});
+                     " port 52344 ssh2, message " + std::to_string(i)};
+    batch.Append(row);
   }
-  return list;
+  model.AppendBatch(batch, static_cast<std::uint32_t>(rows));
 }
 
 void BM_SaveList(benchmark::State& state) {
   const auto rows = static_cast<std::size_t>(state.range(0));
   const TListFormat format = state.range(1) == 1 ? TListFormat::Csv : TListFormat::FixedWidth;
-  const TListTable list = MakeList(rows);
+  TSyslogListModel model;
+  Fill(model, rows);
+  const TListModelSource list(model);
   const std::string path =
       (std::filesystem::temp_directory_path() / "save_bench_list.txt").string();
   std::int64_t bytes = 0;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "PackedRows.h"
 #include "RealisticRows.h"
 #include "RowFilter.h"
 #include "SyslogFilterModel.h"
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
   const std::size_t repeat = NumberArgument(argc, argv, "--repeat=", 1);
   TSyslogListModel rows;
   {
-    std::deque<TSyslogRow> mix = RealisticRows(rowCount, 4711);
+    TPackedRows mix;
+    for (const TSyslogRow& row : RealisticRows(rowCount, 4711)) mix.Append(row);
     rows.AppendBatch(mix, static_cast<std::uint32_t>(rowCount));
   }
   TSyslogFilterModel model(&rows);

@@ -17,6 +17,7 @@
 
 #include "FilterBar.h"
 #include "ListFilterControl.h"
+#include "PackedBatch.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "WaitFor.h"
@@ -49,7 +50,7 @@ class FilterSteppingTest : public ::testing::Test {
   static constexpr std::size_t kKept = (kHeld + 2) / 3;
 
   void SetUp() override {
-    list.AppendBatch(Rows(kHeld), kHeld);
+    list.AppendBatch(Packed(Rows(kHeld)), kHeld);
     // Each look at the clock takes one tick of time.
     model.SetClock([this] {
       const auto now = clockNow;

@@ -6,6 +6,7 @@
 
 #include "IdSysLogServer.h"
 #include "MessageList.h"
+#include "PackedBatch.h"
 #include "SyslogListView.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
@@ -20,7 +21,7 @@ class ListKeysTest : public WindowTest {
     TSyslogRow row;
     row.Texts = {"3/5/24", "192.0.2.7", "host", "13", "user", "Notice", "message"};
     const std::array<TSyslogRow, 3> rows{row, row, row};
-    window->Messages->Model()->AppendBatch(rows, 1000);
+    window->Messages->Model()->AppendBatch(Packed(rows), 1000);
     List().setFocus();
     ASSERT_TRUE(WaitFor([&] { return List().hasFocus(); }));
     List().setCurrentIndex(List().model()->index(1, 0));

@@ -11,6 +11,7 @@
 #include "DateTime.h"
 #include "IdSysLogMessage.h"
 #include "MessageList.h"
+#include "PackedBatch.h"
 #include "SyslogListModel.h"
 #include "UserRegionalFormats.h"
 #include "WaitFor.h"
@@ -93,7 +94,7 @@ TEST(SyslogListModelTest, BatchAppendEqualsAppendingAndTrimmingRowByRow) {
     SCOPED_TRACE(testing::Message() << c.held << " held + " << c.batch << ", MaxMsg " << c.maxMsg);
     TSyslogListModel model;
     std::deque<TSyslogRow> held = Rows(0, c.held);
-    model.AppendBatch(held, 4294967295u);
+    model.AppendBatch(Packed(held), 4294967295u);
     std::deque<std::string> expected = MessageTexts(model);
     for (std::uint64_t id = c.held; id < c.held + c.batch; ++id) {
       expected.push_back(std::to_string(id));
@@ -102,7 +103,7 @@ TEST(SyslogListModelTest, BatchAppendEqualsAppendingAndTrimmingRowByRow) {
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     std::deque<TSyslogRow> batch = Rows(c.held, c.batch);
-    model.AppendBatch(batch, c.maxMsg);
+    model.AppendBatch(Packed(batch), c.maxMsg);
     EXPECT_EQ(MessageTexts(model), expected);
     EXPECT_LE(inserted.count(), 1);
     EXPECT_LE(removed.count(), 1);
@@ -113,9 +114,9 @@ TEST(SyslogListModelTest, KeepsTheItemModelContract) {
   TSyslogListModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   std::deque<TSyslogRow> rows = Rows(0, 20);
-  model.AppendBatch(rows, 15);
+  model.AppendBatch(Packed(rows), 15);
   rows = Rows(20, 40);
-  model.AppendBatch(rows, 15);
+  model.AppendBatch(Packed(rows), 15);
   model.TrimList(4);
   model.TrimList(10);
   model.Clear();
@@ -134,7 +135,7 @@ TEST(SyslogListModelTest, CaptionsAndReceivedBytes) {
   TSyslogRow row;
   row.Texts = {"a", "b", "c", "13", "e", "f", std::string("x\xE4\0y", 4)};
   std::deque<TSyslogRow> rows{row};
-  model.AppendBatch(rows, 10);
+  model.AppendBatch(Packed(rows), 10);
   EXPECT_EQ(model.Text(0, 6), std::string("x\xE4\0y", 4));
   EXPECT_EQ(model.Text(0, 3), "13");
   EXPECT_FALSE(model.flags(model.index(0, 6)) & Qt::ItemIsEditable);
@@ -159,7 +160,7 @@ TEST(SyslogListModelTest, ShowsUtf8WhereValidOtherwiseWindows1252) {
     TSyslogRow row;
     row.Texts[6] = c.bytes;
     std::deque<TSyslogRow> rows{row};
-    model.AppendBatch(rows, 100);
+    model.AppendBatch(Packed(rows), 100);
   }
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     SCOPED_TRACE(i);

@@ -9,12 +9,16 @@
 
 #include <QLibraryInfo>
 #include <QObject>
+#include <QRegularExpression>
 
 #include "GermanTranslations.h"
+#include "PackedBatch.h"
 #include "PackedRows.h"
 #include "RowFilter.h"
+#include "SeverityFromText.h"
 #include "SharedRowTexts.h"
 #include "SyslogListModel.h"
+#include "TextFromBytes.h"
 
 namespace {
 
@@ -41,7 +45,7 @@ class RowFilterTest : public ::testing::Test {
         Row("12/24/23", "10.0.0.1", "delta", "Emergency: system is unusable", "kernel panic"),
         Row("3/5/24 10:00:04 am", "192.0.2.7", "alpha", "Debug: debug-level messages", ""),
     };
-    model.AppendBatch(rows, 1000);
+    model.AppendBatch(Packed(rows), 1000);
   }
 
   std::vector<std::size_t> Passing(const TFilterSettings& settings) {
@@ -54,6 +58,45 @@ class RowFilterTest : public ::testing::Test {
 };
 
 using Rows = std::vector<std::size_t>;
+
+// Decides a row as the screen shows it, each column alone: the measure that
+// the filter's searches over many rows at once must agree with. A severity
+// text that is none of the vocabulary's ranks with the least urgent.
+class ColumnByColumn {
+ public:
+  explicit ColumnByColumn(const TFilterSettings& settings)
+      : settings_(settings),
+        expression_(settings.Text, QRegularExpression::CaseInsensitiveOption) {}
+
+  bool Passes(const TSyslogListModel& model, std::size_t row) const {
+    if (settings_.MinSeverity) {
+      const TIdSyslogSeverity severity =
+          SeverityFromText(model.Text(row, kSeverityColumn)).value_or(slDebug);
+      if (severity > *settings_.MinSeverity) return false;
+    }
+    if (settings_.Text.isEmpty()) return true;
+    bool found = false;
+    for (int column = 0; column < TSyslogListModel::ColumnCount && !found; ++column) {
+      const QString shown = TextFromBytes(model.Text(row, column));
+      found = settings_.RegularExpression ? expression_.match(shown).hasMatch()
+                                          : shown.contains(settings_.Text, Qt::CaseInsensitive);
+    }
+    return found != settings_.Invert;
+  }
+
+  Rows Passing(const TSyslogListModel& model) const {
+    Rows passing;
+    for (std::size_t row = 0; row < model.RowCount(); ++row) {
+      if (Passes(model, row)) passing.push_back(row);
+    }
+    return passing;
+  }
+
+ private:
+  static constexpr int kSeverityColumn = 5;
+  TFilterSettings settings_;
+  QRegularExpression expression_;
+};
 
 TFilterSettings Text(const char* utf8, bool regex = false, bool invert = false) {
   TFilterSettings settings;
@@ -140,7 +183,7 @@ TEST(RowFilterBlockSearch, GivesWhatTestingEachColumnAloneGives) {
     rows.push_back(std::move(row));
   }
   TSyslogListModel model;
-  model.AppendBatch(rows, 100000);
+  model.AppendBatch(Packed(rows), 100000);
 
   const char* patterns[] = {
       "a",       "x*",     "^a",       "a$",     "\\ba", "b\\B",     "\\s",    "\\n",
@@ -158,10 +201,7 @@ TEST(RowFilterBlockSearch, GivesWhatTestingEachColumnAloneGives) {
         if (severity >= 0) settings.MinSeverity = static_cast<TIdSyslogSeverity>(severity);
         const TRowFilter filter(settings);
         ASSERT_TRUE(filter.Error().isEmpty()) << filter.Error().toStdString();
-        std::vector<std::size_t> expected;
-        for (std::size_t row = 0; row < model.RowCount(); ++row) {
-          if (filter.Passes(model, row)) expected.push_back(row);
-        }
+        const Rows expected = ColumnByColumn(settings).Passing(model);
         std::vector<std::size_t> selected;
         // Not aligned to the blocks, as the live list hands rows over.
         filter.Select(model, 0, 300, selected);
@@ -218,10 +258,7 @@ TEST(RowFilterRunSearch, GivesWhatTestingEachColumnAloneGives) {
       TFilterSettings settings = Text(needle, false, invert);
       if (severity >= 0) settings.MinSeverity = static_cast<TIdSyslogSeverity>(severity);
       const TRowFilter filter(settings);
-      std::vector<std::size_t> expected;
-      for (std::size_t row = 0; row < model.RowCount(); ++row) {
-        if (filter.Passes(model, row)) expected.push_back(row);
-      }
+      const Rows expected = ColumnByColumn(settings).Passing(model);
       std::vector<std::size_t> selected;
       filter.Select(model, 0, 1001, selected);
       filter.Select(model, 1001, model.RowCount() - 1001, selected);
@@ -240,7 +277,7 @@ TEST(RowFilterCutText, FindsWhatTheScreenShows) {
   message += " \xC3";
   std::deque<TSyslogRow> rows{Row("3/5/24", "192.0.2.7", "alpha", "x", message)};
   TSyslogListModel model;
-  model.AppendBatch(rows, 1000);
+  model.AppendBatch(Packed(rows), 1000);
   const QString shown = model.data(model.index(0, TSyslogListModel::MessageColumn)).toString();
   EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Grüße Köln"))) << shown.left(20).toStdString();
   std::vector<std::size_t> passing;

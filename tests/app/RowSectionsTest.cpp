@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 
+#include "PackedBatch.h"
 #include "RowSections.h"
 #include "SyslogListModel.h"
 
@@ -20,7 +21,7 @@ struct Step {
 void Append(TSyslogListModel& model, int count, std::uint32_t maxMsg) {
   std::deque<TSyslogRow> rows(static_cast<std::size_t>(count));
   for (TSyslogRow& row : rows) row.Texts[6] = "m";
-  model.AppendBatch(rows, maxMsg);
+  model.AppendBatch(Packed(rows), maxMsg);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "FilterBar.h"
 #include "ListFilterControl.h"
+#include "PackedBatch.h"
 #include "RowFilter.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
@@ -62,8 +63,7 @@ TEST(RowSelectionTest, ASelectedRowLeavingTheFrontLeavesNothingSelected) {
     SCOPED_TRACE(filtered);
     TSyslogListModel model;
     TSyslogFilterModel shown(&model);
-    std::unique_ptr<TSyslogListView> view = filtered ? std::make_unique<TSyslogListView>(&shown)
-                                                     : std::make_unique<TSyslogListView>(&model);
+    auto view = std::make_unique<TSyslogListView>(&shown);
     if (filtered) {
       TFilterSettings settings;
       settings.Text = QStringLiteral("host");
@@ -71,17 +71,17 @@ TEST(RowSelectionTest, ASelectedRowLeavingTheFrontLeavesNothingSelected) {
     }
     view->resize(900, 400);
     view->show();
-    model.AppendBatch(Rows(0, kLimit), kLimit);
+    model.AppendBatch(Packed(Rows(0, kLimit)), kLimit);
     ASSERT_EQ(view->model()->rowCount(), static_cast<int>(kLimit));
 
     Select(*view, 50);
-    model.AppendBatch(Rows(100, 10), kLimit);  // rows 0 to 9 leave
+    model.AppendBatch(Packed(Rows(100, 10)), kLimit);  // rows 0 to 9 leave
     EXPECT_EQ(SelectedMessage(*view), QStringLiteral("50"));
     EXPECT_EQ(view->currentIndex().row(), 40);
 
     Select(*view, 3);
     for (int flood = 110; flood < 200; flood += 10) {
-      model.AppendBatch(Rows(flood, 10), kLimit);
+      model.AppendBatch(Packed(Rows(flood, 10)), kLimit);
       EXPECT_EQ(SelectedMessage(*view), QString()) << flood;
       EXPECT_FALSE(view->currentIndex().isValid()) << flood;
     }
@@ -102,11 +102,11 @@ TEST(RowSelectionTest, ARowChosenWhileTheFilterIsTestedStaysSelected) {
   // Rows of "keep" first and last; an expression that is tested column by
   // column, so that the rows between take many steps.
   constexpr int kRows = 200000;
-  model.AppendBatch(Rows(0, 1, "keep"), UINT32_MAX);
+  model.AppendBatch(Packed(Rows(0, 1, "keep")), UINT32_MAX);
   for (int first = 1; first < kRows - 1; first += 10000) {
-    model.AppendBatch(Rows(first, std::min(10000, kRows - 1 - first), "other"), UINT32_MAX);
+    model.AppendBatch(Packed(Rows(first, std::min(10000, kRows - 1 - first), "other")), UINT32_MAX);
   }
-  model.AppendBatch(Rows(kRows - 1, 1, "keep"), UINT32_MAX);
+  model.AppendBatch(Packed(Rows(kRows - 1, 1, "keep")), UINT32_MAX);
   Select(view, kRows - 1);
   bar.RegularExpressionBox->setChecked(true);
   bar.SearchField->setText(QStringLiteral("(?=keep)keep"));

@@ -25,6 +25,7 @@
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
+#include "PackedBatch.h"
 #include "SaveDialog.h"
 #include "StatusBar.h"
 #include "SyslogFilterModel.h"
@@ -368,7 +369,7 @@ TEST_F(SaveCommandTest, WithAFilterInForceWritesTheRowsShownAndOnlyThose) {
                  "m" + std::to_string(i)};
     rows.push_back(std::move(row));
   }
-  window->Messages->Model()->AppendBatch(rows, 100000);
+  window->Messages->Model()->AppendBatch(Packed(rows), 100000);
   window->Action_Filter->trigger();
   // Saved at once, whether or not all rows have been tested yet.
   window->FilterBar->SearchField->setText(QStringLiteral("H3"));
@@ -421,7 +422,7 @@ TEST_F(SaveCommandTest, ASaveWhileTheFilterIsStillTestedWritesEveryRowThatPasses
                  "m" + std::to_string(i)};
     rows.push_back(std::move(row));
   }
-  window->Messages->Model()->AppendBatch(rows, 100000);
+  window->Messages->Model()->AppendBatch(Packed(rows), 100000);
   SlowClockOf(*window->ShownMessages);
   window->Action_Filter->trigger();
   for (const Case& c : cases) {

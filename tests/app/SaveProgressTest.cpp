@@ -22,6 +22,7 @@
 #include "IdSysLogMessage.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
+#include "PackedBatch.h"
 #include "SaveDialog.h"
 #include "WindowTest.h"
 
@@ -85,7 +86,7 @@ class SaveProgressTest : public WindowTest {
     for (std::uint32_t id = 0; id < kRows; ++id) {
       rows[id].Texts[TSyslogListModel::MessageColumn] = MessageOf(id);
     }
-    window->Messages->Model()->AppendBatch(rows, kRows);
+    window->Messages->Model()->AppendBatch(Packed(rows), kRows);
   }
 
   // Rows handed over as the listener hands them, while the save runs.

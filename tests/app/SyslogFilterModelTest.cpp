@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PackedBatch.h"
 #include "RowFilter.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
@@ -44,7 +45,7 @@ std::shared_ptr<TRowFilter> Filter(const char* text, bool invert = false) {
 class SyslogFilterModelTest : public ::testing::Test {
  protected:
   void Append(std::uint64_t count, std::uint32_t maxMsg) {
-    model.AppendBatch(Rows(next, count), maxMsg);
+    model.AppendBatch(Packed(Rows(next, count)), maxMsg);
     next += count;
   }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "PackedBatch.h"
+#include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
 #include "SyslogRowDelegate.h"
@@ -44,7 +46,7 @@ class SyslogListViewTest : public ::testing::Test {
 
   void Append(const std::string& message, const std::string& caption = "3/5/24") {
     std::deque<TSyslogRow> rows{Row(caption, message)};
-    model.AppendBatch(rows, 100000);
+    messages.AppendBatch(Packed(rows), 100000);
   }
 
   // Lets the view lay out the rows it was told of.
@@ -62,7 +64,9 @@ class SyslogListViewTest : public ::testing::Test {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
   }
 
-  TSyslogListModel model;
+  TSyslogListModel messages;
+  // The rows as the window shows them: all of them while no filter is set.
+  TSyslogFilterModel model{&messages};
   TSyslogListView view{&model};
 };
 
@@ -103,7 +107,7 @@ TEST_F(SyslogListViewTest, NewRowsDoNotScrollTheView) {
   bar->setValue(50);
   Append("new");
   std::deque<TSyslogRow> more{Row("d", "newer")};
-  model.AppendBatch(more, 150);  // 52 rows leave the front and the rest move up
+  messages.AppendBatch(Packed(more), 150);  // 52 rows leave the front and the rest move up
   LaidOut();
   EXPECT_EQ(bar->value(), 50);
   EXPECT_EQ(model.data(view.indexAt(QPoint(5, 5)).siblingAtColumn(6)).toString(),
@@ -243,7 +247,7 @@ TEST_F(SyslogListViewTest, HomeAndEndGoToTheFirstAndLastRow) {
 TEST_F(SyslogListViewTest, RowsLeavingWithoutArrivalsShortenTheView) {
   for (int i = 0; i < 200; ++i) Append(std::to_string(i));
   LaidOut();
-  model.TrimList(150);  // 50 rows leave the front, none arrive
+  messages.TrimList(150);  // 50 rows leave the front, none arrive
   const QModelIndex last = model.index(149, 6);
   EXPECT_TRUE(WaitFor([&] {
     view.scrollToBottom();
@@ -315,7 +319,7 @@ TEST_F(SyslogListViewTest, ShowsTheWholeTextOfAMessageWithC1Controls) {
 TEST(SyslogRowDelegateTest, CutsCellsAnewForADeviceOfAnotherDpi) {
   TSyslogListModel model;
   std::deque<TSyslogRow> rows{Row("a caption much wider than its column", "m")};
-  model.AppendBatch(rows, 10);
+  model.AppendBatch(Packed(rows), 10);
   const auto paint = [&](TSyslogRowDelegate& delegate, int dpi) {
     QImage image(240, 60, QImage::Format_ARGB32_Premultiplied);
     const int dotsPerMeter = qRound(dpi / 0.0254);
@@ -342,7 +346,7 @@ TEST(SyslogRowDelegateTest, RemembersAtMost4096CutCells) {
   TSyslogListModel model;
   std::vector<TSyslogRow> rows;
   for (int i = 0; i <= kRemembered; ++i) rows.push_back(Row("cell " + std::to_string(i), "m"));
-  model.AppendBatch(rows, kRemembered + 1);
+  model.AppendBatch(Packed(rows), kRemembered + 1);
   QImage image(160, 20, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
   const QStyleOptionViewItem option = CellOption(QRect(0, 0, 150, 20), &image);
@@ -359,7 +363,7 @@ TEST(SyslogRowDelegateTest, RemembersAtMost4096CutCells) {
 TEST_F(SyslogListViewTest, AFontChangeResizesEveryRowWithoutASignalPerRow) {
   constexpr int kRows = 10000;
   std::vector<TSyslogRow> rows(kRows, Row("3/5/24", "message"));
-  model.AppendBatch(rows, kRows);
+  messages.AppendBatch(Packed(rows), kRows);
   LaidOut();
   const int before = view.rowHeight(0);
   QSignalSpy resized(view.verticalHeader(), &QHeaderView::sectionResized);

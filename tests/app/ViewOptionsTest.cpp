@@ -23,6 +23,7 @@
 #include "FilterBar.h"
 #include "IdSysLogServer.h"
 #include "MessageList.h"
+#include "PackedBatch.h"
 #include "SeverityColours.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
@@ -112,7 +113,7 @@ class ViewOptionsTest : public WindowTest {
 
   void Add(const std::string& host, TIdSyslogSeverity severity, const std::string& message) {
     const std::array<TSyslogRow, 1> rows{Row(host, severity, message)};
-    window->Messages->Model()->AppendBatch(rows, window->Messages->MaxMsg());
+    window->Messages->Model()->AppendBatch(Packed(rows), window->Messages->MaxMsg());
   }
 
   TFilterBar& Bar() const { return *window->FilterBar; }

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "PackedBatch.h"
 #include "PackedRows.h"
 #include "SyslogListModel.h"
 #include "ThreadAllocationCounter.h"
@@ -42,13 +43,11 @@ struct Case {
   const char* name;
   std::size_t rowBytes;  // a row larger than a chunk takes a chunk of its own
   std::uint64_t rows;
-  bool packed;  // the batch as the hand-off queue gives it
 };
 
 TEST(ListModelAllocationFailureTest, AFailedBatchNeverLeavesAnInsertionOpen) {
-  const Case cases[] = {{"rows that open chunks and blocks", 900, 1100, false},
-                        {"packed rows from the queue", 900, 1100, true},
-                        {"rows larger than a chunk", 70000, 5, false}};
+  const Case cases[] = {{"rows that open chunks and blocks", 900, 1100},
+                        {"rows larger than a chunk", 70000, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool appended = false;
@@ -57,26 +56,17 @@ TEST(ListModelAllocationFailureTest, AFailedBatchNeverLeavesAnInsertionOpen) {
       TSyslogListModel model;
       std::deque<TSyslogRow> batch;
       for (std::uint64_t id = 1000; id < 1010; ++id) batch.push_back(Row(id, c.rowBytes));
-      model.AppendBatch(batch, 100000);  // warm: the model's own bookkeeping has its room
+      model.AppendBatch(Packed(batch), 100000);  // warm: the model's own bookkeeping has its room
       batch.clear();
       for (std::uint64_t id = 2000; id < 2000 + c.rows; ++id) batch.push_back(Row(id, c.rowBytes));
+      // As the hand-off queue gives it.
+      const TPackedRows rows = Packed(batch);
       Insertions insertions(model);
-      if (c.packed) {
-        TPackedRows rows;
-        for (const TSyslogRow& row : batch) rows.Append(row);
-        FailAllocationOnThisThreadAfter(allowed);
-        try {
-          model.AppendBatch(rows, 100000);
-          appended = true;
-        } catch (const std::bad_alloc&) {
-        }
-      } else {
-        FailAllocationOnThisThreadAfter(allowed);
-        try {
-          model.AppendBatch(batch, 100000);
-          appended = true;
-        } catch (const std::bad_alloc&) {
-        }
+      FailAllocationOnThisThreadAfter(allowed);
+      try {
+        model.AppendBatch(rows, 100000);
+        appended = true;
+      } catch (const std::bad_alloc&) {
       }
       StopFailingAllocations();
       ASSERT_EQ(insertions.begun, insertions.ended);
