@@ -50,7 +50,8 @@ TSplit Split(const std::string& stream, std::vector<std::size_t> cuts) {
 // `size` bytes that cannot start or end a frame.
 std::string Text(std::size_t size, char first = 'a') {
   std::string text(size, ' ');
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(static_cast<std::size_t>(first) + i % 26);
+  for (std::size_t i = 0; i < size; ++i)
+    text[i] = static_cast<char>(static_cast<std::size_t>(first) + i % 26);
   return text;
 }
 
