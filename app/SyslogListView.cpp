@@ -1,7 +1,10 @@
 #include "SyslogListView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
@@ -10,6 +13,7 @@
 #include <QToolTip>
 #include <cstddef>
 
+#include "RowCopyText.h"
 #include "RowSections.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
@@ -188,6 +192,24 @@ QString TSyslogListView::InfoTip(int row) {
     tip = TextFromBytes(filter_->Rows()->Text(index, TSyslogListModel::MessageColumn));
   }
   return tip;
+}
+
+QString TSyslogListView::CopyText(int row) const {
+  const int listRow = ListRow(row);
+  return listRow < 0 ? QString() : RowCopyText(*filter_->Rows(), static_cast<std::size_t>(listRow));
+}
+
+void TSyslogListView::keyPressEvent(QKeyEvent* event) {
+  if (event != QKeySequence::Copy) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  // The whole row, not the current cell as the table would copy.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && selectionModel()->isRowSelected(current.row())) {
+    QGuiApplication::clipboard()->setText(CopyText(current.row()));
+  }
+  event->accept();
 }
 
 bool TSyslogListView::viewportEvent(QEvent* event) {

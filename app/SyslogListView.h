@@ -13,7 +13,7 @@ class TSyslogFilterModel;
 // read-only, one whole row selected at a time, no sorting, no grid. Columns
 // 0 to 5 keep their widths; the message column fills the rest. New rows do not
 // scroll the view. Resting the pointer on a row shows its tip, wrapped to the
-// view's width. Main thread only.
+// view's width. Ctrl+C copies the selected row. Main thread only.
 //
 // A table view with rows of one fixed height, not a tree view: a tree view
 // lays out all its rows again whenever rows arrive or leave, which at a
@@ -40,6 +40,9 @@ class TSyslogListView : public QTableView {
   // tip). The handler is given the row's place in the message list.
   QString InfoTip(int row);
 
+  // The tab-separated texts of the shown `row`, as Ctrl+C copies them.
+  QString CopyText(int row) const;
+
   // The column headers.
   QHeaderView* header() const { return horizontalHeader(); }
   // Rows have no children, so nothing marks them.
@@ -47,6 +50,7 @@ class TSyslogListView : public QTableView {
 
  protected:
   bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
