@@ -1,10 +1,12 @@
 #include "SyslogListView.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
@@ -210,6 +212,27 @@ void TSyslogListView::keyPressEvent(QKeyEvent* event) {
     QGuiApplication::clipboard()->setText(CopyText(current.row()));
   }
   event->accept();
+}
+
+void TSyslogListView::contextMenuEvent(QContextMenuEvent* event) {
+  const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+  const QModelIndex cell = byKey ? currentIndex() : indexAt(event->pos());
+  if (!cell.isValid()) return;
+  // Taken now: rows may arrive and leave while the menu is open.
+  const QString row = CopyText(cell.row());
+  const QString value = cell.data().toString();
+  const int column = cell.column();
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QStringLiteral("Kopieren"));
+  copy->setShortcut(QKeySequence::Copy);
+  connect(copy, &QAction::triggered, this, [row] { QGuiApplication::clipboard()->setText(row); });
+  connect(menu.addAction(QStringLiteral("Nur Meldungen mit diesem Wert")), &QAction::triggered,
+          this, [this, column, value] { emit ColumnConditionAsked(column, value, true); });
+  connect(menu.addAction(QStringLiteral("Meldungen mit diesem Wert ausblenden")),
+          &QAction::triggered, this,
+          [this, column, value] { emit ColumnConditionAsked(column, value, false); });
+  const QPoint at = byKey ? viewport()->mapToGlobal(visualRect(cell).center()) : event->globalPos();
+  menu.exec(at);
 }
 
 bool TSyslogListView::viewportEvent(QEvent* event) {

@@ -268,6 +268,8 @@ void TForm_SyslogServer::CreateViewOptions() {
   Ansicht1->addActions({Filtern1, NachSchweregradeinfrben1, NeuestenMeldungenfolgen1});
   // Both go with the view, whose signals they follow.
   filterControl_ = new TListFilterControl(FilterBar, ShownMessages.get(), LV_Syslog, LV_Syslog);
+  connect(LV_Syslog, &TSyslogListView::ColumnConditionAsked, filterControl_,
+          &TListFilterControl::AddColumnCondition);
   new TFollowNewest(LV_Syslog, Action_Follow, LV_Syslog);
 }
 

@@ -1,8 +1,11 @@
 // Ctrl+C on the list and the context menu of a cell, on the real window.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <string>
 
@@ -41,6 +44,31 @@ class CopyAndCellMenuTest : public WindowTest {
 
   TSyslogListView& View() const { return *window->LV_Syslog; }
   QString Clipboard() const { return QGuiApplication::clipboard()->text(); }
+
+  // Right-clicks the shown cell and chooses `choice` in the menu that opens
+  // (none: closes it); returns the menu's texts.
+  QStringList RightClick(int row, int column, const QString& choice = QString()) {
+    menuTexts_.clear();
+    QTimer::singleShot(0, &View(), [this, choice] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) menuTexts_ << action->text();
+      for (QAction* action : menu->actions()) {
+        if (action->text() == choice) action->trigger();
+      }
+      menu->close();
+    });
+    const QRect cell = View().visualRect(View().model()->index(row, column));
+    QTest::mouseClick(View().viewport(), Qt::RightButton, {}, cell.center());
+    // The offscreen platform makes no context menu event of the click.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(),
+                            View().viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(View().viewport(), &event);
+    QApplication::processEvents();
+    return menuTexts_;
+  }
+
+  QStringList menuTexts_;
 };
 
 }  // namespace
@@ -93,4 +121,34 @@ TEST_F(CopyAndCellMenuTest, ARowReceivedOverTheNetworkIsCopiedAsShown) {
   }
   EXPECT_EQ(Clipboard(), expected + QStringLiteral("\n"));
   EXPECT_TRUE(Clipboard().contains(QStringLiteral("\tmyhost\t")));
+}
+
+TEST_F(CopyAndCellMenuTest, TheCellMenuCopiesTheRowAndFiltersByTheCellsValue) {
+  Add("192.0.2.1", "web1", slError, "disk full");
+  Add("192.0.2.2", "web2", slNotice, "login");
+  Add("192.0.2.1", "web1", slNotice, "disk slow");
+  ASSERT_TRUE(WaitFor([&] { return View().visualRect(View().model()->index(2, 0)).isValid(); }));
+
+  EXPECT_EQ(
+      RightClick(1, 6, QStringLiteral("Kopieren")),
+      QStringList({QStringLiteral("Kopieren"), QStringLiteral("Nur Meldungen mit diesem Wert"),
+                   QStringLiteral("Meldungen mit diesem Wert ausblenden")}));
+  EXPECT_TRUE(Clipboard().startsWith(QStringLiteral("3/5/24 10:00:00 am\t192.0.2.2\tweb2\t")));
+  EXPECT_FALSE(window->FilterBar->isVisible());
+
+  // Keep this peer.
+  RightClick(0, 1, QStringLiteral("Nur Meldungen mit diesem Wert"));
+  EXPECT_TRUE(window->FilterBar->isVisible());
+  ASSERT_EQ(RowCount(), 2);
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("disk full"));
+  EXPECT_EQ(Cell(1, 6), QStringLiteral("disk slow"));
+  // Hide this severity, on top of it.
+  RightClick(0, 5, QStringLiteral("Meldungen mit diesem Wert ausblenden"));
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("disk slow"));
+
+  // Closed without a choice, the menu changes nothing.
+  RightClick(0, 2);
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(Clipboard().section(QChar(u'\t'), 2, 2), QStringLiteral("web2"));
 }
