@@ -293,12 +293,14 @@ void TRowFilter::Select(const TSyslogListModel& rows, std::size_t first, std::si
     SelectByText(rows, first, count, passing);
     return;
   }
-  const std::size_t from = passing.size();
-  if (kind_ != Kind::None || minSeverity_) {
-    SelectByText(rows, first, count, passing);
-  } else {
-    for (std::size_t row = first; row < first + count; ++row) passing.push_back(row);
+  if (kind_ == Kind::None && !minSeverity_) {
+    for (std::size_t row = first; row < first + count; ++row) {
+      if (ConditionsPass(rows.Stored(), row)) passing.push_back(row);
+    }
+    return;
   }
+  const std::size_t from = passing.size();
+  SelectByText(rows, first, count, passing);
   const auto failing = [&](std::size_t row) { return !ConditionsPass(rows.Stored(), row); };
   passing.erase(
       std::remove_if(passing.begin() + static_cast<std::ptrdiff_t>(from), passing.end(), failing),
