@@ -21,11 +21,16 @@ const QString kAllSeverities = QStringLiteral("Alle");
 // Values longer than this show cut, whole in the tooltip.
 constexpr qsizetype kShownValueLength = 24;
 
-// "Hostname = alpha" for a kept value, "Hostname ≠ alpha" for a hidden one.
+// "Hostname = alpha" for a kept value, "Hostname ≠ alpha" for a hidden one;
+// not whole: cut, on one line, and with "&" as a button shows it.
 QString ConditionText(const TColumnCondition& condition, bool whole) {
   QString value = condition.Value;
-  if (!whole && value.size() > kShownValueLength) {
-    value = value.left(kShownValueLength - 1) + QChar(u'…');
+  if (!whole) {
+    if (value.size() > kShownValueLength) value = value.left(kShownValueLength - 1) + QChar(u'…');
+    for (QChar& c : value) {
+      if (c.category() == QChar::Other_Control) c = QChar(u' ');
+    }
+    value.replace(QChar(u'&'), QStringLiteral("&&"));
   }
   const auto caption = TSyslogListModel::Captions[static_cast<std::size_t>(condition.Column)];
   return QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())) +
@@ -130,6 +135,7 @@ TFilterSettings TFilterBar::Settings() const {
 }
 
 void TFilterBar::AddCondition(const TColumnCondition& condition) {
+  if (condition.Column < 0 || condition.Column >= TSyslogListModel::ColumnCount) return;
   if (std::find(conditions_.begin(), conditions_.end(), condition) != conditions_.end()) return;
   TColumnCondition opposite = condition;
   opposite.Keep = !condition.Keep;

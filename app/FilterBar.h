@@ -31,9 +31,9 @@ class TFilterBar : public QWidget {
   void ShowError(const QString& error);
   // Shows the bar and puts the cursor in the search field, its text selected.
   void Open();
-  // Adds the condition, unless the bar holds it already; one for the same
-  // value of the same column the other way round gives way to it. Reports a
-  // change only while the bar is shown.
+  // Adds the condition, unless the bar holds it already or its column is
+  // none of the list's; one for the same value of the same column the other
+  // way round gives way to it. Reports a change only while the bar is shown.
   void AddCondition(const TColumnCondition& condition);
   const std::vector<TColumnCondition>& Conditions() const { return conditions_; }
 

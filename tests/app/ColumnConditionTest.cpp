@@ -209,4 +209,13 @@ TEST_F(ColumnConditionWindowTest, ClosingTheBarShowsEveryRowAndOpeningItAppliesT
   ASSERT_EQ(Chips().size(), 2u);
   EXPECT_LT(Chips()[1]->text().size(), 40);
   EXPECT_TRUE(Chips()[1]->toolTip().endsWith(longHost));
+  // A sender's "&" is no access key, its line break no second line.
+  window->FilterControl()->AddColumnCondition(kMessage, QStringLiteral("a&b\nc"), false);
+  ASSERT_EQ(Chips().size(), 3u);
+  EXPECT_EQ(Chips()[2]->text(), QStringLiteral("Message ≠ a&&b c"));
+  // A column the list does not have is no condition.
+  window->FilterControl()->AddColumnCondition(7, QStringLiteral("x"), true);
+  window->FilterControl()->AddColumnCondition(-1, QStringLiteral("x"), true);
+  EXPECT_EQ(Chips().size(), 3u);
+  EXPECT_EQ(Bar().Conditions().size(), 3u);
 }
