@@ -74,6 +74,7 @@ void TMessageList::DrainPending() {
   // Counted modulo 2^32, like MsgCount itself.
   const auto count = static_cast<std::uint32_t>(taken_.Rows.size()) + taken_.Dropped;
   AppendTaken();
+  emit Drained(taken_.Rows);
   Appended(count, taken_.LastReceived);
 }
 

@@ -110,6 +110,9 @@ class TMessageList : public QObject {
   // "Empfangen: <MsgCount>" and "Letzer Empfang: <time of the newest row>",
   // the texts of status panels 1 and 2, after rows were appended.
   void PanelTextsChanged(const QString& received, const QString& lastReceived);
+  // The rows of a drain, all that arrived since the one before (also those
+  // that the limit leaves out of the list), before the panel texts change.
+  void Drained(const TPackedRows& rows);
 
  private:
   void WakeUp();

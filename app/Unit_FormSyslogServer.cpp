@@ -1,6 +1,7 @@
 #include "Unit_FormSyslogServer.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "ActionShortcutPriority.h"
+#include "DesktopNotifier.h"
 #include "ErrorReport.h"
 #include "FilterBar.h"
 #include "FocusEnterWatcher.h"
@@ -27,6 +29,7 @@
 #include "MessageBoxes.h"
 #include "MessageList.h"
 #include "ReceptionToolTip.h"
+#include "SeverityFromText.h"
 #include "StatusBar.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
@@ -95,6 +98,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
   CreateActions();
   CreateMenus();
   CreateViewOptions();
+  CreateNotifications();
   SBar = new TStatusBar(this);
   setStatusBar(SBar);
   new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer,  // owned by the panel
@@ -268,7 +272,44 @@ void TForm_SyslogServer::CreateViewOptions() {
   Ansicht1->addActions({Filtern1, NachSchweregradeinfrben1, NeuestenMeldungenfolgen1});
   // Both go with the view, whose signals they follow.
   filterControl_ = new TListFilterControl(FilterBar, ShownMessages.get(), LV_Syslog, LV_Syslog);
+  connect(LV_Syslog, &TSyslogListView::ColumnConditionAsked, filterControl_,
+          &TListFilterControl::AddColumnCondition);
   new TFollowNewest(LV_Syslog, Action_Follow, LV_Syslog);
+}
+
+void TForm_SyslogServer::CreateNotifications() {
+  Notifier = new TDesktopNotifier(this);
+  Benachrichtigenab1 = Ansicht1->addMenu(QStringLiteral("&Benachrichtigen ab: …"));
+  Benachrichtigenab1->setObjectName(QStringLiteral("Benachrichtigenab1"));
+  NotifyLevels = new QActionGroup(Benachrichtigenab1);
+  NotifyLevels->setObjectName(QStringLiteral("NotifyLevels"));
+  const auto addLevel = [this](const QString& caption, int severity) {
+    QAction* level = Benachrichtigenab1->addAction(caption);
+    level->setCheckable(true);
+    level->setData(severity);
+    NotifyLevels->addAction(level);
+    return level;
+  };
+  for (int severity = slEmergency; severity <= slWarning; ++severity) {
+    addLevel(QString::fromLatin1(SeverityText(static_cast<TIdSyslogSeverity>(severity))), severity);
+  }
+  addLevel(QStringLiteral("Aus"), -1)->setChecked(true);
+  connect(NotifyLevels, &QActionGroup::triggered, this, [this](const QAction* level) {
+    const int severity = level->data().toInt();
+    Notifier->SetThreshold(severity < 0 ? std::nullopt
+                                        : std::optional(static_cast<TIdSyslogSeverity>(severity)));
+  });
+  connect(Messages.get(), &TMessageList::Drained, this, &TForm_SyslogServer::NotifyDrained);
+}
+
+void TForm_SyslogServer::NotifyDrained(const TPackedRows& rows) {
+  if (!Notifier->Threshold() || isActiveWindow()) return;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const int severity = static_cast<int>(SeverityFromText(rows.Text(row, 5)).value_or(slDebug));
+    if (!Notifier->Wanted(severity)) continue;
+    Notifier->Offer(severity, TextFromBytes(rows.Text(row, 2)),
+                    TextFromBytes(rows.Text(row, TSyslogListModel::MessageColumn)));
+  }
 }
 
 void TForm_SyslogServer::PlaceInScreenCentre() {

@@ -8,6 +8,9 @@
 class FocusEnterWatcher;
 class TListFilterControl;
 class QAction;
+class QActionGroup;
+class TDesktopNotifier;
+class TPackedRows;
 class QCheckBox;
 class QFileDialog;
 class QLabel;
@@ -66,6 +69,8 @@ class TForm_SyslogServer : public QMainWindow {
   void MNU_InfoClick();
   // Opens the filter bar, or puts the cursor back into its search field.
   void Action_FilterExecute();
+  // The filter bar's control, through which column conditions are added.
+  TListFilterControl* FilterControl() const { return filterControl_; }
   // Runs after Qt has inverted Checked of the checkable Action_Colours.
   void Action_ColoursExecute();
   void TS_ConfigEnter();
@@ -132,6 +137,13 @@ class TForm_SyslogServer : public QMainWindow {
   QAction* NachSchweregradeinfrben1 = nullptr;
   QAction* NeuestenMeldungenfolgen1 = nullptr;
 
+  // "&Benachrichtigen ab: …" in "&Ansicht", after the view options: its
+  // submenu chooses the severity from which a message that arrives while the
+  // window is not active is told to the desktop; "Aus" at start.
+  QMenu* Benachrichtigenab1 = nullptr;
+  QActionGroup* NotifyLevels = nullptr;
+  TDesktopNotifier* Notifier = nullptr;
+
   // The page "Konfiguration" after its stored controls: TCP reception on or
   // off, a setting that Apply takes over with the port.
   QCheckBox* CB_Tcp = nullptr;
@@ -147,6 +159,9 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateActions();
   void CreateMenus();
   void CreateViewOptions();
+  void CreateNotifications();
+  // Offers the rows of a drain to the notifier while the window is not active.
+  void NotifyDrained(const TPackedRows& rows);
   void PlaceInScreenCentre();
 
   FocusEnterWatcher* configEnterWatcher_ = nullptr;

@@ -136,7 +136,8 @@ TEST_F(ViewOptionsTest, AnsichtHoldsTheStoredItemThenTheNewOnes) {
       Texts(window->Ansicht1->actions()),
       QStringList({QStringLiteral("Meldungen &löschen"), QStringLiteral("-"),
                    QStringLiteral("&Filtern..."), QStringLiteral("Nach &Schweregrad einfärben"),
-                   QStringLiteral("Neuesten Meldungen &folgen")}));
+                   QStringLiteral("Neuesten Meldungen &folgen"),
+                   QStringLiteral("&Benachrichtigen ab: …")}));
   EXPECT_EQ(window->Action_Filter->shortcut().toString(QKeySequence::NativeText),
             QStringLiteral("Strg+F"));
   EXPECT_TRUE(window->Action_Colours->isCheckable());

@@ -1,7 +1,8 @@
 // A chaos run of the real main window: two threads flood it with good and bad
 // datagrams and two more connect over TCP, send whole and half frames and
-// disconnect at random, while a seeded random sequence works every command,
-// and the window's promises are checked after each step. At every quiet point
+// disconnect at random, while a seeded random sequence works every command
+// (column filters among them), and the window's promises are checked after
+// each step. At every quiet point
 // each datagram sent must be counted by the list or as a loss by cause in
 // panel 1's tooltip, each TCP frame by the list or as a loss in the
 // receiver's TCP counts, and numbered marker rows must arrive whole and in
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
@@ -37,15 +39,19 @@
 #include "ChaosModals.h"
 #include "ChaosSenders.h"
 #include "CsvCellRule.h"
+#include "FilterBar.h"
 #include "IdSysLogServer.h"
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
 #include "StatusBar.h"
 #include "StreamCounts.h"
+#include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
+#include "SyslogListView.h"
 #include "TSpinEdit.h"
 #include "TcpChaosSenders.h"
+#include "TextFromBytes.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
@@ -66,12 +72,23 @@ int SecondsFromEnvironment() {
   return SYSLOG_CHAOS_DEFAULT_SECONDS;
 }
 
-enum class Step { Flow, Toggle, ApplyPort, ApplyLimit, Clear, SaveCsv, SaveText, SaveFull, About };
+enum class Step {
+  Flow,
+  Toggle,
+  ApplyPort,
+  ApplyLimit,
+  Clear,
+  SaveCsv,
+  SaveText,
+  SaveFull,
+  About,
+  ColumnFilters
+};
 
 const char* StepName(Step step) {
   static const char* const names[] = {
-      "flow",      "toggle Aktiv",          "apply port", "apply limit", "clear", "save csv",
-      "save text", "save to a full device", "about"};
+      "flow",      "toggle Aktiv",          "apply port", "apply limit",   "clear", "save csv",
+      "save text", "save to a full device", "about",      "column filters"};
   return names[static_cast<int>(step)];
 }
 
@@ -149,9 +166,10 @@ class ChaosTest : public WindowTest {
       return Step::ApplyLimit;
     }
     static const Step weighted[] = {
-        Step::Flow,      Step::Flow,      Step::Flow,       Step::Toggle,   Step::Toggle,
-        Step::ApplyPort, Step::ApplyPort, Step::ApplyLimit, Step::Clear,    Step::Clear,
-        Step::SaveCsv,   Step::SaveCsv,   Step::SaveText,   Step::SaveFull, Step::About};
+        Step::Flow,     Step::Flow,      Step::Flow,      Step::Toggle,
+        Step::Toggle,   Step::ApplyPort, Step::ApplyPort, Step::ApplyLimit,
+        Step::Clear,    Step::Clear,     Step::SaveCsv,   Step::SaveCsv,
+        Step::SaveText, Step::SaveFull,  Step::About,     Step::ColumnFilters};
     return weighted[Below(std::size(weighted))];
   }
 
@@ -163,7 +181,8 @@ class ChaosTest : public WindowTest {
   // between two quiet points. Returns how long the step took.
   std::chrono::steady_clock::duration Run(Step step) {
     const auto start = std::chrono::steady_clock::now();
-    const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear;
+    const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear &&
+                       step != Step::ColumnFilters;
     if (quiet) {
       Pause();
       QuietPoint();
@@ -196,10 +215,72 @@ class ChaosTest : public WindowTest {
       case Step::About:
         window->MNU_Info->trigger();
         break;
+      case Step::ColumnFilters:
+        ColumnFilters();
+        break;
     }
     if (quiet) QuietPoint();
     Resume();
     return std::chrono::steady_clock::now() - start;
+  }
+
+  // While datagrams stream in: one or two conditions on the values of shown
+  // cells, as their context menu puts them; the rows shown must be exactly
+  // those that meet them. Then each is removed by its button and the bar
+  // closed, which shows every row again.
+  void ColumnFilters() {
+    TSyslogListView& view = *window->LV_Syslog;
+    for (std::size_t i = 0, count = 1 + Below(2); i < count; ++i) {
+      const int shown = view.model()->rowCount();
+      if (shown == 0) break;
+      const int column = static_cast<int>(Below(kColumns));
+      const QModelIndex cell = view.model()->index(static_cast<int>(Below(shown)), column);
+      emit view.ColumnConditionAsked(column, cell.data().toString(), Below(2) == 0);
+    }
+    QTest::qWait(static_cast<int>(10 + Below(90)));
+    ExpectShownRowsMeetTheConditions();
+    TFilterBar& bar = *window->FilterBar;
+    // Each removal makes the buttons anew.
+    for (std::size_t left = bar.Conditions().size(); left > 0; --left) {
+      for (QToolButton* chip :
+           bar.ConditionsRow->findChildren<QToolButton*>(QStringLiteral("RemoveConditionButton"))) {
+        if (chip->isHidden()) continue;
+        chip->click();
+        break;
+      }
+    }
+    EXPECT_TRUE(bar.Conditions().empty());
+    if (bar.isVisible()) bar.CloseButton->click();
+    EXPECT_EQ(window->ShownMessages->ShownCount(), window->Messages->Model()->RowCount());
+  }
+
+  void ExpectShownRowsMeetTheConditions() {
+    TSyslogFilterModel& shown = *window->ShownMessages;
+    shown.TestAllNow();
+    const std::vector<TColumnCondition>& conditions = window->FilterBar->Conditions();
+    const TSyslogListModel& rows = *window->Messages->Model();
+    const auto meets = [&](std::size_t row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const QString text = TextFromBytes(rows.Text(row, column));
+        bool keepAsked = false;
+        bool kept = false;
+        for (const TColumnCondition& condition : conditions) {
+          if (condition.Column != column) continue;
+          if (!condition.Keep && condition.Value == text) return false;
+          keepAsked = keepAsked || condition.Keep;
+          kept = kept || (condition.Keep && condition.Value == text);
+        }
+        if (keepAsked && !kept) return false;
+      }
+      return true;
+    };
+    std::vector<std::size_t> expected;
+    for (std::size_t row = 0; row < rows.RowCount(); ++row) {
+      if (meets(row)) expected.push_back(row);
+    }
+    std::vector<std::size_t> actual;
+    for (std::size_t row = 0; row < shown.ShownCount(); ++row) actual.push_back(shown.ListRow(row));
+    EXPECT_EQ(actual, expected) << conditions.size() << " conditions";
   }
 
   int PickPort() {
