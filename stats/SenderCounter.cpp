@@ -138,29 +138,40 @@ std::uint32_t TSenderCounter::Replace() {
 }
 
 void TSenderCounter::Count(std::string_view host, std::string_view peer, TDateTime at) {
-  if (table_.empty()) table_.assign(std::bit_ceil(capacity_ * 2), 0);
+  ReserveStorage();
   MakeKey(key_, host, peer);
   const std::uint64_t hash = std::hash<std::string_view>{}(key_);
-  ++total_;
   std::size_t slot = SlotOf(key_, hash);
   if (table_[slot] != 0) {
     const std::uint32_t entry = table_[slot] - 1;
     entries_[entry].Last = at;
     Increment(entry);
+    ++total_;
     return;
   }
+  // Room in steps of 64 bytes, so that keys of like length replace each
+  // other without allocating; had before anything changes.
+  if (spareKey_.capacity() < key_.size()) spareKey_.reserve((key_.size() | 63) + 1);
   const bool full = Size() >= capacity_;
   const std::uint32_t entry = full ? Replace() : AddFirst();
   Entry& e = entries_[entry];
-  // Room in steps of 64 bytes: keys of like length then replace each other
-  // without allocating.
-  if (e.Key.capacity() < key_.size()) e.Key.reserve((key_.size() | 63) + 1);
+  if (e.Key.capacity() < key_.size()) e.Key.swap(spareKey_);
   e.Key.assign(key_);
   e.Hash = hash;
   e.Last = at;
   // The erase of the sender replaced may have moved the empty slot found.
   if (full) slot = SlotOf(key_, hash);
   table_[slot] = entry + 1;
+  ++total_;
+}
+
+// Made once, whole, so that nothing but a key can fail to be had later.
+void TSenderCounter::ReserveStorage() {
+  if (!table_.empty()) return;
+  entries_.reserve(capacity_);
+  groups_.reserve(capacity_ + 1);
+  freeGroups_.reserve(capacity_ + 1);
+  table_.assign(std::bit_ceil(capacity_ * 2), 0);
 }
 
 std::vector<TSenderCount> TSenderCounter::Top(std::size_t n) const {

@@ -38,6 +38,7 @@ class TSenderCounter {
 
   explicit TSenderCounter(std::size_t capacity = DefaultCapacity);
 
+  // When memory for a new key cannot be had, fails with the counts unchanged.
   void Count(std::string_view host, std::string_view peer, TDateTime at);
   // The `n` senders with the highest counts, highest first.
   std::vector<TSenderCount> Top(std::size_t n) const;
@@ -73,6 +74,7 @@ class TSenderCounter {
     std::uint32_t Next = kNone;
   };
 
+  void ReserveStorage();
   static void MakeKey(std::string& key, std::string_view host, std::string_view peer);
   // The slot of `key` in the hash table, or the empty slot where it would go.
   std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
@@ -98,4 +100,6 @@ class TSenderCounter {
   // Open addressing with linear probing: entry + 1, or 0 for an empty slot.
   std::vector<std::uint32_t> table_;
   std::string key_;
+  // Room for the next key that is longer than the one it replaces.
+  std::string spareKey_;
 };

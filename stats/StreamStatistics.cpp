@@ -1,5 +1,6 @@
 #include "StreamStatistics.h"
 
+#include <new>
 #include <utility>
 
 TStreamStatistics::TStreamStatistics(Clock clock) : clock_(std::move(clock)), stream_(clock_()) {}
@@ -9,7 +10,11 @@ void TStreamStatistics::Count(int severity, std::string_view host, std::string_v
   const auto at = clock_();
   const std::lock_guard lock(mutex_);
   stream_.Count(severity, at);
-  senders_.Count(host, peer, received);
+  try {
+    senders_.Count(host, peer, received);
+  } catch (const std::bad_alloc&) {
+    // The message is counted all the same; only its sender is not.
+  }
 }
 
 TStreamFigures TStreamStatistics::Figures() {

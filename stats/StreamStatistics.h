@@ -43,8 +43,8 @@ class TStreamStatistics {
   explicit TStreamStatistics(Clock clock = [] { return TStreamCounter::Clock::now(); });
 
   // Counts a message of `severity` from `host` at `peer`, received at
-  // `received` (the time shown with a sender). Allocates only while senders
-  // are new and the bound is not reached, or a key is longer than any before.
+  // `received` (the time shown with a sender). Allocates only a key longer
+  // than those held; when that fails, the message counts but not its sender.
   void Count(int severity, std::string_view host, std::string_view peer, TDateTime received);
 
   // The figures as of now, with the TopCount heaviest senders.
