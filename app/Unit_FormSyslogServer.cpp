@@ -22,12 +22,16 @@
 #include "FilterBar.h"
 #include "FocusEnterWatcher.h"
 #include "FollowNewest.h"
+#include "IdSysLogMessage.h"
 #include "IdSysLogServer.h"
 #include "ListFilterControl.h"
+#include "LocalClock.h"
 #include "MessageBoxes.h"
 #include "MessageList.h"
 #include "ReceptionToolTip.h"
+#include "StatisticsPage.h"
 #include "StatusBar.h"
+#include "StreamStatistics.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
@@ -87,6 +91,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
 
   CreateReceiver(port);
   Messages = std::make_unique<TMessageList>();
+  Statistics = std::make_unique<TStreamStatistics>();
   ShownMessages = std::make_unique<TSyslogFilterModel>(Messages->Model());
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -100,6 +105,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
   new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer,  // owned by the panel
                         [this] { return Messages->MemoryTrimmed(); });
   CreateConfigPage();
+  CreateStatisticsPage();
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
 
@@ -189,6 +195,11 @@ void TForm_SyslogServer::CreateConfigPage() {
   configEnterWatcher_ = new FocusEnterWatcher(TS_Config);
   connect(configEnterWatcher_, &FocusEnterWatcher::entered, this,
           Guarded([this] { TS_ConfigEnter(); }));
+}
+
+void TForm_SyslogServer::CreateStatisticsPage() {
+  TS_Stats = new TStatisticsPage(*Statistics, PageControl);
+  PageControl->addTab(TS_Stats, QStringLiteral("Statistik"));
 }
 
 void TForm_SyslogServer::CreateActions() {
@@ -308,6 +319,7 @@ void TForm_SyslogServer::Action_ActiveExecute() {
 void TForm_SyslogServer::Action_ClearExecute() {
   if (AskConfirmation(this, QStringLiteral("Wollen Sie wirklich alle Meldungen löschen?"))) {
     Messages->Clear();
+    Statistics->Clear();
   }
 }
 
@@ -385,5 +397,8 @@ void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item,
 void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,
                                               TIdSysLogMessage& ASysLogMessage,
                                               TIdSocketHandle& /*ABinding*/) {
-  Messages->AddToBatch(ASysLogMessage);
+  const TDateTime received = Now();
+  Messages->AddToBatch(ASysLogMessage, received);
+  Statistics->Count(SeverityCode(ASysLogMessage.Severity()), ASysLogMessage.Hostname(),
+                    ASysLogMessage.SenderAddress(), received);
 }
