@@ -68,6 +68,8 @@ class TForm_SyslogServer : public QMainWindow {
   void MNU_InfoClick();
   // Opens the filter bar, or puts the cursor back into its search field.
   void Action_FilterExecute();
+  // The filter bar's control, through which column conditions are added.
+  TListFilterControl* FilterControl() const { return filterControl_; }
   // Runs after Qt has inverted Checked of the checkable Action_Colours.
   void Action_ColoursExecute();
   void TS_ConfigEnter();
