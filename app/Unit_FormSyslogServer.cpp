@@ -24,6 +24,7 @@
 #include "FollowNewest.h"
 #include "IdSysLogMessage.h"
 #include "IdSysLogServer.h"
+#include "IdSyslogVocabulary.h"
 #include "ListFilterControl.h"
 #include "LocalClock.h"
 #include "MessageBoxes.h"
@@ -48,6 +49,9 @@ constexpr std::uint32_t kInitialMaxMsg = 1000;
 constexpr QKeyCombination kActiveShortcut = Qt::CTRL | Qt::Key_A;
 constexpr QKeyCombination kClearShortcut = Qt::CTRL | Qt::Key_L;
 constexpr QKeyCombination kFilterShortcut = Qt::CTRL | Qt::Key_F;
+constexpr int kPeerColumn = 1;
+constexpr int kHostColumn = 2;
+constexpr int kSeverityColumn = 5;
 
 // Labels size themselves to their caption in the font at hand.
 void PlaceLabel(QLabel* label, int left, int top) {
@@ -200,6 +204,25 @@ void TForm_SyslogServer::CreateConfigPage() {
 void TForm_SyslogServer::CreateStatisticsPage() {
   TS_Stats = new TStatisticsPage(*Statistics, PageControl);
   PageControl->addTab(TS_Stats, QStringLiteral("Statistik"));
+  connect(
+      TS_Stats, &TStatisticsPage::SenderChosen, this,
+      Guarded([this](const QString& host, const QString& peer) { ShowListOfSender(host, peer); }));
+  connect(TS_Stats, &TStatisticsPage::SeverityChosen, this,
+          Guarded([this](int severity) { ShowListOfSeverity(severity); }));
+}
+
+// A sender is its host name at its peer address, so both columns must hold them.
+void TForm_SyslogServer::ShowListOfSender(const QString& host, const QString& peer) {
+  PageControl->setCurrentWidget(TS_Syslog);
+  filterControl_->AddColumnCondition(kPeerColumn, peer, true);
+  filterControl_->AddColumnCondition(kHostColumn, host, true);
+}
+
+void TForm_SyslogServer::ShowListOfSeverity(int severity) {
+  PageControl->setCurrentWidget(TS_Syslog);
+  const auto code = static_cast<TIdSyslogSeverity>(severity);
+  filterControl_->AddColumnCondition(kSeverityColumn, QString::fromLatin1(SeverityText(code)),
+                                     true);
 }
 
 void TForm_SyslogServer::CreateActions() {

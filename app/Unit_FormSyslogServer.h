@@ -155,6 +155,9 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateSyslogPage();
   void CreateConfigPage();
   void CreateStatisticsPage();
+  // A double click on the page "Statistik": the list with that filter.
+  void ShowListOfSender(const QString& host, const QString& peer);
+  void ShowListOfSeverity(int severity);
   void CreateActions();
   void CreateMenus();
   void CreateViewOptions();

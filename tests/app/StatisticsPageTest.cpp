@@ -7,12 +7,17 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <string>
+#include <vector>
 
+#include "FilterBar.h"
 #include "IdSyslogVocabulary.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
+#include "RowFilter.h"
 #include "StatisticsPage.h"
+#include "SyslogFilterModel.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
@@ -148,6 +153,57 @@ TEST_F(StatisticsPageTest, ClearingTheMessagesStartsTheCountsOver) {
   EXPECT_EQ(SenderCell(0, 0), QStringLiteral("beta"));
   // The status bar keeps counting across a clearing, as before.
   EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 6"));
+}
+
+// A double click on a sender or a severity shows the list with that filter
+// in the bar: only that sender's rows, or only that severity's.
+TEST_F(StatisticsPageTest, ADoubleClickOnASenderOrASeverityFiltersTheListByIt) {
+  Open();
+  SendFrom("alpha", 11, 3);  // user.err
+  SendFrom("beta", 12, 5);   // user.warning
+  SendFrom("alphabet", 11, 2);
+  ASSERT_TRUE(WaitForCount(10));
+  ShowPage();
+  struct Case {
+    QTableWidget* table;
+    int row;
+    std::vector<TColumnCondition> conditions;
+    int rows;
+  };
+  const Case cases[] = {
+      {Page().TV_Senders,
+       0,
+       {{1, QStringLiteral("127.0.0.1"), true}, {2, QStringLiteral("beta"), true}},
+       5},
+      {Page().TV_Senders,
+       1,
+       {{1, QStringLiteral("127.0.0.1"), true}, {2, QStringLiteral("alpha"), true}},
+       3},
+      {Page().TV_Severities, 3, {{5, QString::fromLatin1(SeverityText(slError)), true}}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    // Each case on its own: the conditions of the one before go.
+    while (!window->FilterBar->Conditions().empty()) {
+      for (QToolButton* chip : window->FilterBar->ConditionsRow->findChildren<QToolButton*>()) {
+        if (!chip->isHidden()) {
+          chip->click();
+          break;
+        }
+      }
+    }
+    ShowPage();
+    const auto cell = [&] { return c.table->visualItemRect(c.table->item(c.row, 1)); };
+    ASSERT_TRUE(WaitFor([&] { return c.table->viewport()->rect().contains(cell().center()); }));
+    // A double click comes after the first click's press, which picks the cell.
+    QTest::mouseClick(c.table->viewport(), Qt::LeftButton, {}, cell().center());
+    QTest::mouseDClick(c.table->viewport(), Qt::LeftButton, {}, cell().center());
+    EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
+    EXPECT_TRUE(window->FilterBar->isVisible());
+    EXPECT_EQ(window->FilterBar->Conditions(), c.conditions);
+    const TSyslogFilterModel& shown = *window->ShownMessages;
+    ASSERT_TRUE(WaitFor([&] { return !shown.Testing() && RowCount() == c.rows; })) << RowCount();
+  }
 }
 
 }  // namespace
