@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 
 TSenderCounter::TSenderCounter(std::size_t capacity)
     : capacity_(std::max<std::size_t>(capacity, 1)) {}
@@ -140,7 +139,7 @@ std::uint32_t TSenderCounter::Replace() {
 void TSenderCounter::Count(std::string_view host, std::string_view peer, TDateTime at) {
   ReserveStorage();
   MakeKey(key_, host, peer);
-  const std::uint64_t hash = std::hash<std::string_view>{}(key_);
+  const std::uint64_t hash = KeyedHash(hashKey_, key_);
   std::size_t slot = SlotOf(key_, hash);
   if (table_[slot] != 0) {
     const std::uint32_t entry = table_[slot] - 1;

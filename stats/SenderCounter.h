@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DateTime.h"
+#include "KeyedHash.h"
 
 // A sender as counted: host name and peer address, its count, how far that
 // count may be above the truth, and the time of its last message.
@@ -27,8 +28,8 @@ struct TSenderCount {
 // most Total() / Capacity(), and a sender with more than that many messages
 // is always held. Until Capacity() senders were seen every count is exact.
 //
-// Counting a message is O(1) (a hash lookup and a step in a list of counts,
-// kept sorted); memory grows with the senders held up to the bound and no
+// Counting a message is O(1) (a lookup in a hash table keyed at random and a
+// step in a list of counts, kept sorted); memory grows with the senders held up to the bound and no
 // further. Host names are counted by their first MaxHostBytes bytes.
 // One thread at a time.
 class TSenderCounter {
@@ -98,6 +99,9 @@ class TSenderCounter {
   std::uint32_t lowest_ = kNone;
   std::uint32_t highest_ = kNone;
   // Open addressing with linear probing: entry + 1, or 0 for an empty slot.
+  // Senders choose their keys, so the hash is keyed at random: they cannot
+  // pile their keys onto one run of slots.
+  THashKey hashKey_ = RandomHashKey();
   std::vector<std::uint32_t> table_;
   std::string key_;
   // Room for the next key that is longer than the one it replaces.
