@@ -24,13 +24,18 @@
 #include "FilterBar.h"
 #include "FocusEnterWatcher.h"
 #include "FollowNewest.h"
+#include "IdSysLogMessage.h"
 #include "IdSysLogServer.h"
+#include "IdSyslogVocabulary.h"
 #include "ListFilterControl.h"
+#include "LocalClock.h"
 #include "MessageBoxes.h"
 #include "MessageList.h"
 #include "ReceptionToolTip.h"
 #include "SeverityFromText.h"
+#include "StatisticsPage.h"
 #include "StatusBar.h"
+#include "StreamStatistics.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
@@ -47,6 +52,9 @@ constexpr std::uint32_t kInitialMaxMsg = 1000;
 constexpr QKeyCombination kActiveShortcut = Qt::CTRL | Qt::Key_A;
 constexpr QKeyCombination kClearShortcut = Qt::CTRL | Qt::Key_L;
 constexpr QKeyCombination kFilterShortcut = Qt::CTRL | Qt::Key_F;
+constexpr int kPeerColumn = 1;
+constexpr int kHostColumn = 2;
+constexpr int kSeverityColumn = 5;
 
 // Labels size themselves to their caption in the font at hand.
 void PlaceLabel(QLabel* label, int left, int top) {
@@ -90,6 +98,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
 
   CreateReceiver(port);
   Messages = std::make_unique<TMessageList>();
+  Statistics = std::make_unique<TStreamStatistics>();
   ShownMessages = std::make_unique<TSyslogFilterModel>(Messages->Model());
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -104,6 +113,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
   new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer,  // owned by the panel
                         [this] { return Messages->MemoryTrimmed(); });
   CreateConfigPage();
+  CreateStatisticsPage();
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
 
@@ -193,6 +203,30 @@ void TForm_SyslogServer::CreateConfigPage() {
   configEnterWatcher_ = new FocusEnterWatcher(TS_Config);
   connect(configEnterWatcher_, &FocusEnterWatcher::entered, this,
           Guarded([this] { TS_ConfigEnter(); }));
+}
+
+void TForm_SyslogServer::CreateStatisticsPage() {
+  TS_Stats = new TStatisticsPage(*Statistics, PageControl);
+  PageControl->addTab(TS_Stats, QStringLiteral("Statistik"));
+  connect(
+      TS_Stats, &TStatisticsPage::SenderChosen, this,
+      Guarded([this](const QString& host, const QString& peer) { ShowListOfSender(host, peer); }));
+  connect(TS_Stats, &TStatisticsPage::SeverityChosen, this,
+          Guarded([this](int severity) { ShowListOfSeverity(severity); }));
+}
+
+// A sender is its host name at its peer address, so both columns must hold them.
+void TForm_SyslogServer::ShowListOfSender(const QString& host, const QString& peer) {
+  PageControl->setCurrentWidget(TS_Syslog);
+  filterControl_->AddColumnCondition(kPeerColumn, peer, true);
+  filterControl_->AddColumnCondition(kHostColumn, host, true);
+}
+
+void TForm_SyslogServer::ShowListOfSeverity(int severity) {
+  PageControl->setCurrentWidget(TS_Syslog);
+  const auto code = static_cast<TIdSyslogSeverity>(severity);
+  filterControl_->AddColumnCondition(kSeverityColumn, QString::fromLatin1(SeverityText(code)),
+                                     true);
 }
 
 void TForm_SyslogServer::CreateActions() {
@@ -349,6 +383,7 @@ void TForm_SyslogServer::Action_ActiveExecute() {
 void TForm_SyslogServer::Action_ClearExecute() {
   if (AskConfirmation(this, QStringLiteral("Wollen Sie wirklich alle Meldungen löschen?"))) {
     Messages->Clear();
+    Statistics->Clear();
   }
 }
 
@@ -426,5 +461,8 @@ void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item,
 void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,
                                               TIdSysLogMessage& ASysLogMessage,
                                               TIdSocketHandle& /*ABinding*/) {
-  Messages->AddToBatch(ASysLogMessage);
+  const TDateTime received = Now();
+  Messages->AddToBatch(ASysLogMessage, received);
+  Statistics->Count(SeverityCode(ASysLogMessage.Severity()), ASysLogMessage.Hostname(),
+                    ASysLogMessage.SenderAddress(), received);
 }

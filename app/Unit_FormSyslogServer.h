@@ -26,6 +26,8 @@ class TIdSyslogServer;
 class TIdSysLogMessage;
 class TMessageList;
 class TSpinEdit;
+class TStatisticsPage;
+class TStreamStatistics;
 class TStatusBar;
 class TSyslogFilterModel;
 class TSyslogListView;
@@ -89,6 +91,9 @@ class TForm_SyslogServer : public QMainWindow {
   // order, and the receiver's destructor ends the listener that fills it, even
   // when switching off in the window's destructor failed.
   std::unique_ptr<TMessageList> Messages;
+  // What the page "Statistik" shows, counted on the listener thread like the
+  // rows; goes after the receiver for the same reason.
+  std::unique_ptr<TStreamStatistics> Statistics;
   // The rows that LV_Syslog shows: all of them, or those the filter passes.
   // Goes before Messages, after the views.
   std::unique_ptr<TSyslogFilterModel> ShownMessages;
@@ -148,6 +153,9 @@ class TForm_SyslogServer : public QMainWindow {
   // off, a setting that Apply takes over with the port.
   QCheckBox* CB_Tcp = nullptr;
 
+  // The page "Statistik" after "Konfiguration".
+  TStatisticsPage* TS_Stats = nullptr;
+
  protected:
   void changeEvent(QEvent* event) override;
 
@@ -156,6 +164,10 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateReceiver(int port);
   void CreateSyslogPage();
   void CreateConfigPage();
+  void CreateStatisticsPage();
+  // A double click on the page "Statistik": the list with that filter.
+  void ShowListOfSender(const QString& host, const QString& peer);
+  void ShowListOfSeverity(int severity);
   void CreateActions();
   void CreateMenus();
   void CreateViewOptions();
