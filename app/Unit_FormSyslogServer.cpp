@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "ActionShortcutPriority.h"
+#include "DetailPane.h"
 #include "ErrorReport.h"
 #include "FilterBar.h"
 #include "FocusEnterWatcher.h"
@@ -25,6 +27,7 @@
 #include "IdSysLogServer.h"
 #include "ListFilterControl.h"
 #include "MessageBoxes.h"
+#include "MessageDetails.h"
 #include "MessageList.h"
 #include "ReceptionToolTip.h"
 #include "StatusBar.h"
@@ -44,6 +47,7 @@ constexpr std::uint32_t kInitialMaxMsg = 1000;
 constexpr QKeyCombination kActiveShortcut = Qt::CTRL | Qt::Key_A;
 constexpr QKeyCombination kClearShortcut = Qt::CTRL | Qt::Key_L;
 constexpr QKeyCombination kFilterShortcut = Qt::CTRL | Qt::Key_F;
+constexpr QKeyCombination kDetailsShortcut = QKeyCombination(Qt::Key_F3);
 
 // Labels size themselves to their caption in the font at hand.
 void PlaceLabel(QLabel* label, int left, int top) {
@@ -95,6 +99,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
   CreateActions();
   CreateMenus();
   CreateViewOptions();
+  CreateDetailsOption();
   SBar = new TStatusBar(this);
   setStatusBar(SBar);
   new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer,  // owned by the panel
@@ -271,6 +276,33 @@ void TForm_SyslogServer::CreateViewOptions() {
   new TFollowNewest(LV_Syslog, Action_Follow, LV_Syslog);
 }
 
+void TForm_SyslogServer::CreateDetailsOption() {
+  Action_Details = new QAction(QStringLiteral("&Details"), ActionList);
+  Action_Details->setObjectName(QStringLiteral("Action_Details"));
+  Action_Details->setShortcut(kDetailsShortcut);
+  Action_Details->setShortcutContext(Qt::WindowShortcut);
+  Action_Details->setCheckable(true);
+  Action_Details->setChecked(false);
+  addAction(Action_Details);
+  connect(Action_Details, &QAction::triggered, this, Guarded([this] { Action_DetailsExecute(); }));
+  Details1 = Action_Details;
+  Ansicht1->addAction(Details1);
+
+  DetailPane = new TDetailPane(TS_Syslog);
+  DetailPane->hide();
+  // Shown, the pane takes two fifths of the page below the list, whatever its contents.
+  DetailPane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  auto* page = static_cast<QVBoxLayout*>(TS_Syslog->layout());
+  page->setStretchFactor(LV_Syslog, 3);
+  page->addWidget(DetailPane, 2);
+  connect(LV_Syslog, &QAbstractItemView::activated, this,
+          Guarded([this] { LV_SyslogActivated(); }));
+  connect(LV_Syslog->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          Guarded([this] { ShowCurrentRowDetails(); }));
+  connect(ShownMessages.get(), &QAbstractItemModel::modelReset, this,
+          Guarded([this] { ShowCurrentRowDetails(); }));
+}
+
 void TForm_SyslogServer::PlaceInScreenCentre() {
   const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   if (target == nullptr) return;
@@ -324,6 +356,29 @@ void TForm_SyslogServer::MNU_InfoClick() {
 void TForm_SyslogServer::Action_FilterExecute() {
   PageControl->setCurrentWidget(TS_Syslog);
   filterControl_->Open();
+}
+
+void TForm_SyslogServer::Action_DetailsExecute() {
+  DetailPane->setVisible(Action_Details->isChecked());
+  ShowCurrentRowDetails();
+}
+
+void TForm_SyslogServer::LV_SyslogActivated() {
+  Action_Details->setChecked(true);
+  Action_DetailsExecute();
+}
+
+void TForm_SyslogServer::ShowCurrentRowDetails() {
+  if (!DetailPane->isVisibleTo(this)) return;
+  const QModelIndex current = LV_Syslog->currentIndex();
+  // A refilter under way may not have placed the row yet.
+  if (!current.isValid() ||
+      static_cast<std::size_t>(current.row()) >= ShownMessages->ShownCount()) {
+    DetailPane->ShowNothing();
+    return;
+  }
+  const std::size_t row = ShownMessages->ListRow(static_cast<std::size_t>(current.row()));
+  DetailPane->Show(DetailsOf(Messages->Model()->Stored().Row(row), *UserRegionalFormats()));
 }
 
 void TForm_SyslogServer::Action_ColoursExecute() {
@@ -384,6 +439,6 @@ void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item,
 
 void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,
                                               TIdSysLogMessage& ASysLogMessage,
-                                              TIdSocketHandle& /*ABinding*/) {
-  Messages->AddToBatch(ASysLogMessage);
+                                              TIdSocketHandle& ABinding) {
+  Messages->AddToBatchFrom(ASysLogMessage, static_cast<std::uint16_t>(ABinding.SenderPort()));
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class FocusEnterWatcher;
+class TDetailPane;
 class TListFilterControl;
 class QAction;
 class QCheckBox;
@@ -132,6 +133,12 @@ class TForm_SyslogServer : public QMainWindow {
   QAction* NachSchweregradeinfrben1 = nullptr;
   QAction* NeuestenMeldungenfolgen1 = nullptr;
 
+  // "&Details" (F3) after the view options: the pane below the list that
+  // shows the current row in detail; hidden at start.
+  QAction* Action_Details = nullptr;
+  QAction* Details1 = nullptr;
+  TDetailPane* DetailPane = nullptr;
+
   // The page "Konfiguration" after its stored controls: TCP reception on or
   // off, a setting that Apply takes over with the port.
   QCheckBox* CB_Tcp = nullptr;
@@ -147,6 +154,13 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateActions();
   void CreateMenus();
   void CreateViewOptions();
+  void CreateDetailsOption();
+  // Runs after Qt has inverted Checked of the checkable Action_Details.
+  void Action_DetailsExecute();
+  // A double click or Enter on a row opens the pane.
+  void LV_SyslogActivated();
+  // The pane follows the current row while it is shown.
+  void ShowCurrentRowDetails();
   void PlaceInScreenCentre();
 
   FocusEnterWatcher* configEnterWatcher_ = nullptr;
