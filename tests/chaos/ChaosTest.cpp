@@ -37,6 +37,7 @@
 #include "ChaosModals.h"
 #include "ChaosSenders.h"
 #include "CsvCellRule.h"
+#include "DetailPane.h"
 #include "IdSysLogServer.h"
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
@@ -44,6 +45,7 @@
 #include "StatusBar.h"
 #include "StreamCounts.h"
 #include "SyslogListModel.h"
+#include "SyslogListView.h"
 #include "TSpinEdit.h"
 #include "TcpChaosSenders.h"
 #include "UdpTestPort.h"
@@ -66,12 +68,23 @@ int SecondsFromEnvironment() {
   return SYSLOG_CHAOS_DEFAULT_SECONDS;
 }
 
-enum class Step { Flow, Toggle, ApplyPort, ApplyLimit, Clear, SaveCsv, SaveText, SaveFull, About };
+enum class Step {
+  Flow,
+  Toggle,
+  ApplyPort,
+  ApplyLimit,
+  Clear,
+  SaveCsv,
+  SaveText,
+  SaveFull,
+  About,
+  Details
+};
 
 const char* StepName(Step step) {
   static const char* const names[] = {
       "flow",      "toggle Aktiv",          "apply port", "apply limit", "clear", "save csv",
-      "save text", "save to a full device", "about"};
+      "save text", "save to a full device", "about",      "details"};
   return names[static_cast<int>(step)];
 }
 
@@ -149,21 +162,37 @@ class ChaosTest : public WindowTest {
       return Step::ApplyLimit;
     }
     static const Step weighted[] = {
-        Step::Flow,      Step::Flow,      Step::Flow,       Step::Toggle,   Step::Toggle,
-        Step::ApplyPort, Step::ApplyPort, Step::ApplyLimit, Step::Clear,    Step::Clear,
-        Step::SaveCsv,   Step::SaveCsv,   Step::SaveText,   Step::SaveFull, Step::About};
+        Step::Flow,     Step::Flow,      Step::Flow,      Step::Toggle,
+        Step::Toggle,   Step::ApplyPort, Step::ApplyPort, Step::ApplyLimit,
+        Step::Clear,    Step::Clear,     Step::SaveCsv,   Step::SaveCsv,
+        Step::SaveText, Step::SaveFull,  Step::About,     Step::Details};
     return weighted[Below(std::size(weighted))];
+  }
+
+  // Makes a random row the current one and opens or closes the detail pane,
+  // copying what it shows while it is open.
+  void ToggleDetails() {
+    QAbstractItemView& view = *window->LV_Syslog;
+    const int rows = view.model()->rowCount();
+    if (rows > 0) {
+      view.setCurrentIndex(
+          view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(rows))), 0));
+    }
+    window->Action_Details->trigger();
+    if (window->DetailPane->isVisible()) window->DetailPane->Copy();
+    QTest::qWait(static_cast<int>(10 + Below(40)));
   }
 
   std::size_t Below(std::size_t bound) {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
   }
 
-  // Flow, About and Clear run while datagrams stream in; every other step
+  // Flow, About, Clear and Details run while datagrams stream in; every other step
   // between two quiet points. Returns how long the step took.
   std::chrono::steady_clock::duration Run(Step step) {
     const auto start = std::chrono::steady_clock::now();
-    const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear;
+    const bool quiet =
+        step != Step::Flow && step != Step::About && step != Step::Clear && step != Step::Details;
     if (quiet) {
       Pause();
       QuietPoint();
@@ -195,6 +224,9 @@ class ChaosTest : public WindowTest {
         break;
       case Step::About:
         window->MNU_Info->trigger();
+        break;
+      case Step::Details:
+        ToggleDetails();
         break;
     }
     if (quiet) QuietPoint();
