@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "HexView.h"
@@ -124,7 +125,10 @@ void TDetailPane::ShowElements() {
     delete item->widget();
     delete item;
   }
-  for (const TSdElement& element : details_.Elements) {
+  const auto& elements = details_.Elements;
+  const std::size_t tables = std::min<std::size_t>(elements.size(), MaxElementTables);
+  for (std::size_t i = 0; i < tables; ++i) {
+    const TSdElement& element = elements[i];
     auto* caption = new QLabel(QStringLiteral("SD-ELEMENT ") + TextFromBytes(element.Id), Elements);
     auto* table = PairTable(Elements, QStringLiteral("Parameter"), QStringLiteral("Wert"));
     table->setObjectName(QStringLiteral("DetailElement"));
@@ -137,7 +141,12 @@ void TDetailPane::ShowElements() {
     elementsLayout_->addWidget(caption);
     elementsLayout_->addWidget(table);
   }
-  Elements->setVisible(!details_.Elements.empty());
+  if (elements.size() > tables) {
+    elementsLayout_->addWidget(new QLabel(
+        QStringLiteral("… und %1 weitere SD-ELEMENTs (im Datagramm)").arg(elements.size() - tables),
+        Elements));
+  }
+  Elements->setVisible(!elements.empty());
 }
 
 QString TDetailPane::CopyText() const { return shown_ ? DetailsText(details_) : QString(); }

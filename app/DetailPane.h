@@ -18,6 +18,11 @@ class TDetailPane : public QWidget {
   Q_OBJECT
 
  public:
+  // At most this many SD-ELEMENTs get a table of their own, so that a
+  // datagram full of tiny elements cannot make the pane slow; the datagram
+  // and "Kopieren" still hold all of them.
+  static constexpr int MaxElementTables = 32;
+
   explicit TDetailPane(QWidget* parent = nullptr);
 
   // Shows `details`; ShowNothing empties the pane (no current row).
@@ -29,7 +34,8 @@ class TDetailPane : public QWidget {
   void Copy();
 
   QTableWidget* Fields = nullptr;
-  // One table per SD-ELEMENT, captioned by its SD-ID, made for each row.
+  // One table per SD-ELEMENT, captioned by its SD-ID, made for each row;
+  // beyond MaxElementTables a line says how many more there are.
   QWidget* Elements = nullptr;
   QPlainTextEdit* MessageText = nullptr;
   QLabel* DatagramLabel = nullptr;

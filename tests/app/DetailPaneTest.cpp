@@ -216,3 +216,24 @@ TEST_F(DetailPaneTest, PaneFollowsTheCurrentRowAndEmptiesWhenTheListIsCleared) {
   QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   EXPECT_EQ(window->LV_Syslog->geometry(), window->TS_Syslog->rect());
 }
+
+// A datagram full of tiny SD-ELEMENTs gets a table for the first ones and a
+// line for the rest; "Kopieren" still holds every one.
+TEST_F(DetailPaneTest, ManySdElementsGiveBoundedTablesAndAreAllCopied) {
+  Open();
+  std::string elements;
+  for (int i = 0; i < 500; ++i)
+    elements += "[e" + std::to_string(i) + " p=\"" + std::to_string(i) + "\"]";
+  Send("<13>1 - host app - - " + elements + " text");
+  ASSERT_TRUE(WaitForCount(1));
+  Click(0);
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  ASSERT_TRUE(Pane().isVisible());
+  EXPECT_EQ(Elements().size(), TDetailPane::MaxElementTables);
+  const QList<QLabel*> labels = Pane().Elements->findChildren<QLabel*>();
+  ASSERT_FALSE(labels.isEmpty());
+  EXPECT_EQ(labels.back()->text(), QStringLiteral("… und 468 weitere SD-ELEMENTs (im Datagramm)"));
+  const QString copied = Pane().CopyText();
+  EXPECT_TRUE(copied.contains(QStringLiteral("[e499]\n  p = 499\n")));
+  EXPECT_TRUE(copied.contains(QStringLiteral("[e0]\n  p = 0\n")));
+}
