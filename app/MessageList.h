@@ -53,8 +53,10 @@ class TMessageList : public QObject {
   // received now, to the batch in hand; the main thread sees it only after
   // BatchEnd. Allocates nothing once warmed up.
   void AddToBatch(const TIdSysLogMessage& message);
+  // The same, sent from `port` (0 when unknown).
+  void AddToBatchFrom(const TIdSysLogMessage& message, std::uint16_t port);
   // The same, received at `received`, in the user's formats in force.
-  void AddToBatch(const TIdSysLogMessage& message, TDateTime received);
+  void AddToBatch(const TIdSysLogMessage& message, TDateTime received, std::uint16_t port = 0);
   // Queues the batch's rows under one lock and, when the queue was empty,
   // posts one wake-up to the main thread, which runs DrainPending then, or
   // MinDrainInterval after the previous one. Never waits for the main thread

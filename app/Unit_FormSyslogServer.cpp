@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 
 #include "ActionShortcutPriority.h"
 #include "DesktopNotifier.h"
+#include "DetailPane.h"
 #include "ErrorReport.h"
 #include "FilterBar.h"
 #include "FocusEnterWatcher.h"
@@ -30,6 +32,7 @@
 #include "ListFilterControl.h"
 #include "LocalClock.h"
 #include "MessageBoxes.h"
+#include "MessageDetails.h"
 #include "MessageList.h"
 #include "ReceptionToolTip.h"
 #include "SeverityFromText.h"
@@ -55,6 +58,7 @@ constexpr QKeyCombination kFilterShortcut = Qt::CTRL | Qt::Key_F;
 constexpr int kPeerColumn = 1;
 constexpr int kHostColumn = 2;
 constexpr int kSeverityColumn = 5;
+constexpr QKeyCombination kDetailsShortcut = QKeyCombination(Qt::Key_F3);
 
 // Labels size themselves to their caption in the font at hand.
 void PlaceLabel(QLabel* label, int left, int top) {
@@ -107,6 +111,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
   CreateActions();
   CreateMenus();
   CreateViewOptions();
+  CreateDetailsOption();
   CreateNotifications();
   SBar = new TStatusBar(this);
   setStatusBar(SBar);
@@ -311,6 +316,33 @@ void TForm_SyslogServer::CreateViewOptions() {
   new TFollowNewest(LV_Syslog, Action_Follow, LV_Syslog);
 }
 
+void TForm_SyslogServer::CreateDetailsOption() {
+  Action_Details = new QAction(QStringLiteral("&Details"), ActionList);
+  Action_Details->setObjectName(QStringLiteral("Action_Details"));
+  Action_Details->setShortcut(kDetailsShortcut);
+  Action_Details->setShortcutContext(Qt::WindowShortcut);
+  Action_Details->setCheckable(true);
+  Action_Details->setChecked(false);
+  addAction(Action_Details);
+  connect(Action_Details, &QAction::triggered, this, Guarded([this] { Action_DetailsExecute(); }));
+  Details1 = Action_Details;
+  Ansicht1->addAction(Details1);
+
+  DetailPane = new TDetailPane(TS_Syslog);
+  DetailPane->hide();
+  // Shown, the pane takes two fifths of the page below the list, whatever its contents.
+  DetailPane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  auto* page = static_cast<QVBoxLayout*>(TS_Syslog->layout());
+  page->setStretchFactor(LV_Syslog, 3);
+  page->addWidget(DetailPane, 2);
+  connect(LV_Syslog, &QAbstractItemView::activated, this,
+          Guarded([this] { LV_SyslogActivated(); }));
+  connect(LV_Syslog->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          Guarded([this] { ShowCurrentRowDetails(); }));
+  connect(ShownMessages.get(), &QAbstractItemModel::modelReset, this,
+          Guarded([this] { ShowCurrentRowDetails(); }));
+}
+
 void TForm_SyslogServer::CreateNotifications() {
   Notifier = new TDesktopNotifier(this);
   Benachrichtigenab1 = Ansicht1->addMenu(QStringLiteral("&Benachrichtigen ab: …"));
@@ -402,6 +434,29 @@ void TForm_SyslogServer::Action_FilterExecute() {
   filterControl_->Open();
 }
 
+void TForm_SyslogServer::Action_DetailsExecute() {
+  DetailPane->setVisible(Action_Details->isChecked());
+  ShowCurrentRowDetails();
+}
+
+void TForm_SyslogServer::LV_SyslogActivated() {
+  Action_Details->setChecked(true);
+  Action_DetailsExecute();
+}
+
+void TForm_SyslogServer::ShowCurrentRowDetails() {
+  if (!DetailPane->isVisibleTo(this)) return;
+  const QModelIndex current = LV_Syslog->currentIndex();
+  // A refilter under way may not have placed the row yet.
+  if (!current.isValid() ||
+      static_cast<std::size_t>(current.row()) >= ShownMessages->ShownCount()) {
+    DetailPane->ShowNothing();
+    return;
+  }
+  const std::size_t row = ShownMessages->ListRow(static_cast<std::size_t>(current.row()));
+  DetailPane->Show(DetailsOf(Messages->Model()->Stored().Row(row), *UserRegionalFormats()));
+}
+
 void TForm_SyslogServer::Action_ColoursExecute() {
   LV_Syslog->SetColoursBySeverity(Action_Colours->isChecked());
 }
@@ -460,9 +515,9 @@ void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item,
 
 void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,
                                               TIdSysLogMessage& ASysLogMessage,
-                                              TIdSocketHandle& /*ABinding*/) {
+                                              TIdSocketHandle& ABinding) {
   const TDateTime received = Now();
-  Messages->AddToBatch(ASysLogMessage, received);
+  Messages->AddToBatch(ASysLogMessage, received, static_cast<std::uint16_t>(ABinding.SenderPort()));
   Statistics->Count(SeverityCode(ASysLogMessage.Severity()), ASysLogMessage.Hostname(),
                     ASysLogMessage.SenderAddress(), received);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class FocusEnterWatcher;
+class TDetailPane;
 class TListFilterControl;
 class QAction;
 class QActionGroup;
@@ -142,6 +143,12 @@ class TForm_SyslogServer : public QMainWindow {
   QAction* NachSchweregradeinfrben1 = nullptr;
   QAction* NeuestenMeldungenfolgen1 = nullptr;
 
+  // "&Details" (F3) after the view options: the pane below the list that
+  // shows the current row in detail; hidden at start.
+  QAction* Action_Details = nullptr;
+  QAction* Details1 = nullptr;
+  TDetailPane* DetailPane = nullptr;
+
   // "&Benachrichtigen ab: …" in "&Ansicht", after the view options: its
   // submenu chooses the severity from which a message that arrives while the
   // window is not active is told to the desktop; "Aus" at start.
@@ -171,6 +178,13 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateActions();
   void CreateMenus();
   void CreateViewOptions();
+  void CreateDetailsOption();
+  // Runs after Qt has inverted Checked of the checkable Action_Details.
+  void Action_DetailsExecute();
+  // A double click or Enter on a row opens the pane.
+  void LV_SyslogActivated();
+  // The pane follows the current row while it is shown.
+  void ShowCurrentRowDetails();
   void CreateNotifications();
   // Offers the rows of a drain to the notifier while the window is not active.
   void NotifyDrained(const TPackedRows& rows);

@@ -40,6 +40,7 @@
 #include "ChaosSenders.h"
 #include "CsvCellRule.h"
 #include "FilterBar.h"
+#include "DetailPane.h"
 #include "IdSysLogServer.h"
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
@@ -82,13 +83,14 @@ enum class Step {
   SaveText,
   SaveFull,
   About,
-  ColumnFilters
+  ColumnFilters,
+  Details
 };
 
 const char* StepName(Step step) {
   static const char* const names[] = {
       "flow",      "toggle Aktiv",          "apply port", "apply limit",   "clear", "save csv",
-      "save text", "save to a full device", "about",      "column filters"};
+      "save text", "save to a full device", "about",      "column filters", "details"};
   return names[static_cast<int>(step)];
 }
 
@@ -169,20 +171,35 @@ class ChaosTest : public WindowTest {
         Step::Flow,     Step::Flow,      Step::Flow,      Step::Toggle,
         Step::Toggle,   Step::ApplyPort, Step::ApplyPort, Step::ApplyLimit,
         Step::Clear,    Step::Clear,     Step::SaveCsv,   Step::SaveCsv,
-        Step::SaveText, Step::SaveFull,  Step::About,     Step::ColumnFilters};
+        Step::SaveText, Step::SaveFull,  Step::About,     Step::ColumnFilters,
+        Step::Details};
     return weighted[Below(std::size(weighted))];
+  }
+
+  // Makes a random row the current one and opens or closes the detail pane,
+  // copying what it shows while it is open.
+  void ToggleDetails() {
+    QAbstractItemView& view = *window->LV_Syslog;
+    const int rows = view.model()->rowCount();
+    if (rows > 0) {
+      view.setCurrentIndex(
+          view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(rows))), 0));
+    }
+    window->Action_Details->trigger();
+    if (window->DetailPane->isVisible()) window->DetailPane->Copy();
+    QTest::qWait(static_cast<int>(10 + Below(40)));
   }
 
   std::size_t Below(std::size_t bound) {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
   }
 
-  // Flow, About and Clear run while datagrams stream in; every other step
+  // Flow, About, Clear and Details run while datagrams stream in; every other step
   // between two quiet points. Returns how long the step took.
   std::chrono::steady_clock::duration Run(Step step) {
     const auto start = std::chrono::steady_clock::now();
     const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear &&
-                       step != Step::ColumnFilters;
+                       step != Step::ColumnFilters && step != Step::Details;
     if (quiet) {
       Pause();
       QuietPoint();
@@ -217,6 +234,9 @@ class ChaosTest : public WindowTest {
         break;
       case Step::ColumnFilters:
         ColumnFilters();
+        break;
+      case Step::Details:
+        ToggleDetails();
         break;
     }
     if (quiet) QuietPoint();
