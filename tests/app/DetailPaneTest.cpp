@@ -81,8 +81,9 @@ const std::string kRfc5424 =
 TEST_F(DetailPaneTest, DetailsFollowTheViewOptionsUncheckedWithThePaneHidden) {
   Open();
   const QList<QAction*> items = window->Ansicht1->actions();
-  ASSERT_EQ(items.size(), 6);
+  ASSERT_EQ(items.size(), 7);
   EXPECT_EQ(items[5], window->Action_Details);
+  EXPECT_EQ(items[6]->menu(), window->Benachrichtigenab1);
   EXPECT_EQ(window->Action_Details->text(), QStringLiteral("&Details"));
   EXPECT_EQ(window->Action_Details->shortcut(), QKeySequence(Qt::Key_F3));
   EXPECT_TRUE(window->Action_Details->isCheckable());

@@ -136,8 +136,7 @@ TEST_F(ViewOptionsTest, AnsichtHoldsTheStoredItemThenTheNewOnes) {
       Texts(window->Ansicht1->actions()).mid(0, 5),
       QStringList({QStringLiteral("Meldungen &löschen"), QStringLiteral("-"),
                    QStringLiteral("&Filtern..."), QStringLiteral("Nach &Schweregrad einfärben"),
-                   QStringLiteral("Neuesten Meldungen &folgen"),
-                   QStringLiteral("&Benachrichtigen ab: …")}));
+                   QStringLiteral("Neuesten Meldungen &folgen")}));
   EXPECT_EQ(window->Action_Filter->shortcut().toString(QKeySequence::NativeText),
             QStringLiteral("Strg+F"));
   EXPECT_TRUE(window->Action_Colours->isCheckable());

@@ -39,8 +39,8 @@
 #include "ChaosModals.h"
 #include "ChaosSenders.h"
 #include "CsvCellRule.h"
-#include "FilterBar.h"
 #include "DetailPane.h"
+#include "FilterBar.h"
 #include "IdSysLogServer.h"
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
@@ -89,7 +89,7 @@ enum class Step {
 
 const char* StepName(Step step) {
   static const char* const names[] = {
-      "flow",      "toggle Aktiv",          "apply port", "apply limit",   "clear", "save csv",
+      "flow",      "toggle Aktiv",          "apply port", "apply limit",    "clear",  "save csv",
       "save text", "save to a full device", "about",      "column filters", "details"};
   return names[static_cast<int>(step)];
 }
@@ -168,11 +168,10 @@ class ChaosTest : public WindowTest {
       return Step::ApplyLimit;
     }
     static const Step weighted[] = {
-        Step::Flow,     Step::Flow,      Step::Flow,      Step::Toggle,
-        Step::Toggle,   Step::ApplyPort, Step::ApplyPort, Step::ApplyLimit,
-        Step::Clear,    Step::Clear,     Step::SaveCsv,   Step::SaveCsv,
-        Step::SaveText, Step::SaveFull,  Step::About,     Step::ColumnFilters,
-        Step::Details};
+        Step::Flow,          Step::Flow,      Step::Flow,       Step::Toggle,   Step::Toggle,
+        Step::ApplyPort,     Step::ApplyPort, Step::ApplyLimit, Step::Clear,    Step::Clear,
+        Step::SaveCsv,       Step::SaveCsv,   Step::SaveText,   Step::SaveFull, Step::About,
+        Step::ColumnFilters, Step::Details};
     return weighted[Below(std::size(weighted))];
   }
 
