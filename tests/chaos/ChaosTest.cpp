@@ -18,6 +18,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -45,6 +46,7 @@
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
+#include "StatisticsPage.h"
 #include "StatusBar.h"
 #include "StreamCounts.h"
 #include "SyslogFilterModel.h"
@@ -84,13 +86,15 @@ enum class Step {
   SaveFull,
   About,
   ColumnFilters,
-  Details
+  Details,
+  Statistics
 };
 
 const char* StepName(Step step) {
   static const char* const names[] = {
-      "flow",      "toggle Aktiv",          "apply port", "apply limit",    "clear",  "save csv",
-      "save text", "save to a full device", "about",      "column filters", "details"};
+      "flow",  "toggle Aktiv",   "apply port", "apply limit",
+      "clear", "save csv",       "save text",  "save to a full device",
+      "about", "column filters", "details",    "statistics"};
   return names[static_cast<int>(step)];
 }
 
@@ -171,7 +175,7 @@ class ChaosTest : public WindowTest {
         Step::Flow,          Step::Flow,      Step::Flow,       Step::Toggle,   Step::Toggle,
         Step::ApplyPort,     Step::ApplyPort, Step::ApplyLimit, Step::Clear,    Step::Clear,
         Step::SaveCsv,       Step::SaveCsv,   Step::SaveText,   Step::SaveFull, Step::About,
-        Step::ColumnFilters, Step::Details};
+        Step::ColumnFilters, Step::Details,   Step::Statistics};
     return weighted[Below(std::size(weighted))];
   }
 
@@ -193,12 +197,13 @@ class ChaosTest : public WindowTest {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
   }
 
-  // Flow, About, Clear and Details run while datagrams stream in; every other step
+  // Flow, About, Clear and the view steps run while datagrams stream in; every other step
   // between two quiet points. Returns how long the step took.
   std::chrono::steady_clock::duration Run(Step step) {
     const auto start = std::chrono::steady_clock::now();
     const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear &&
-                       step != Step::ColumnFilters && step != Step::Details;
+                       step != Step::ColumnFilters && step != Step::Details &&
+                       step != Step::Statistics;
     if (quiet) {
       Pause();
       QuietPoint();
@@ -237,6 +242,9 @@ class ChaosTest : public WindowTest {
       case Step::Details:
         ToggleDetails();
         break;
+      case Step::Statistics:
+        ShowStatistics();
+        break;
     }
     if (quiet) QuietPoint();
     Resume();
@@ -258,6 +266,10 @@ class ChaosTest : public WindowTest {
     }
     QTest::qWait(static_cast<int>(10 + Below(90)));
     ExpectShownRowsMeetTheConditions();
+    RemoveConditions();
+  }
+
+  void RemoveConditions() {
     TFilterBar& bar = *window->FilterBar;
     // Each removal makes the buttons anew.
     for (std::size_t left = bar.Conditions().size(); left > 0; --left) {
@@ -271,6 +283,43 @@ class ChaosTest : public WindowTest {
     EXPECT_TRUE(bar.Conditions().empty());
     if (bar.isVisible()) bar.CloseButton->click();
     EXPECT_EQ(window->ShownMessages->ShownCount(), window->Messages->Model()->RowCount());
+  }
+
+  // While datagrams stream in: the page "Statistik" is shown for a while and
+  // its severity counts must add up to its total; sometimes a double click on
+  // a sender then shows the list filtered by it, which must show exactly that
+  // sender's rows, before the conditions are removed again.
+  void ShowStatistics() {
+    TStatisticsPage& page = *window->TS_Stats;
+    window->PageControl->setCurrentWidget(&page);
+    QTest::qWait(static_cast<int>(10 + Below(1500)));
+    page.Refresh();
+    EXPECT_EQ(SumOfColumn(*page.TV_Severities, 1), GermanNumber(page.LB_Total->text()));
+    QTableWidget& top = *page.TV_Senders;
+    if (top.rowCount() == 0 || Below(2) == 0) {
+      window->PageControl->setCurrentWidget(window->TS_Syslog);
+      return;
+    }
+    const int row = static_cast<int>(Below(static_cast<std::size_t>(top.rowCount())));
+    const QPoint cell = top.visualRect(top.model()->index(row, 0)).center();
+    // A double click comes after the first click's press, which picks the cell.
+    QTest::mouseClick(top.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(top.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
+    EXPECT_EQ(window->FilterBar->Conditions().size(), 2U);
+    QTest::qWait(static_cast<int>(10 + Below(90)));
+    ExpectShownRowsMeetTheConditions();
+    RemoveConditions();
+  }
+
+  static std::uint64_t GermanNumber(QString text) { return text.remove(QChar(u'.')).toULongLong(); }
+
+  static std::uint64_t SumOfColumn(const QTableWidget& table, int column) {
+    std::uint64_t sum = 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+      sum += GermanNumber(table.item(row, column)->text());
+    }
+    return sum;
   }
 
   void ExpectShownRowsMeetTheConditions() {
