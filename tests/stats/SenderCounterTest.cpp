@@ -26,7 +26,8 @@ TEST(SenderCounterTest, FewerSendersThanTheBoundAreCountedExactly) {
   TSenderCounter counter(100);
   // Sender i sends i + 1 messages, interleaved.
   for (int round = 0; round < 50; ++round) {
-    for (int i = round; i < 50; ++i) counter.Count("host" + std::to_string(i), Peer(i), round);
+    for (int i = round; i < 50; ++i)
+      counter.Count("host" + std::to_string(i), Peer(static_cast<std::uint32_t>(i)), round);
   }
   const std::vector<TSenderCount> top = counter.Top(10);
   ASSERT_EQ(top.size(), 10u);
