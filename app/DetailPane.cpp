@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,16 +27,35 @@ QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name) {
   return edit;
 }
 
-// A read-only table of two columns that shows all its rows.
+// A read-only table of two columns, one line per row, as high as its rows:
+// the pane's column scrolls as a whole instead of each table on its own.
 QTableWidget* PairTable(QWidget* parent, const QString& first, const QString& second) {
   auto* table = new QTableWidget(0, 2, parent);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->verticalHeader()->hide();
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalHeaderLabels({first, second});
   table->horizontalHeader()->setStretchLastSection(true);
-  table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   return table;
+}
+
+void FitHeightToRows(QTableWidget* table) {
+  int height =
+      2 * table->frameWidth() + table->rowCount() * table->verticalHeader()->defaultSectionSize();
+  if (!table->horizontalHeader()->isHidden())
+    height += table->horizontalHeader()->sizeHint().height();
+  table->setFixedHeight(height);
+}
+
+// Wide enough for a whole line of the hex view, so its characters are not cut.
+int HexLineWidth(const QPlainTextEdit* edit) {
+  const QString line = HexView(std::string(16, '0')).section(QChar(u'\n'), 0, 0);
+  return edit->fontMetrics().horizontalAdvance(line + QStringLiteral("00")) +
+         2 * edit->frameWidth() + edit->verticalScrollBar()->sizeHint().width();
 }
 
 void Fill(QTableWidget* table, const std::vector<std::pair<QString, QString>>& pairs) {
@@ -45,6 +66,7 @@ void Fill(QTableWidget* table, const std::vector<std::pair<QString, QString>>& p
     table->setItem(i, 1, new QTableWidgetItem(value));
   }
   table->resizeColumnToContents(0);
+  FitHeightToRows(table);
 }
 
 }  // namespace
@@ -65,15 +87,26 @@ TDetailPane::TDetailPane(QWidget* parent) : QWidget(parent) {
   HexText = ReadOnlyText(this, "DetailHex");
   HexText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   HexText->setLineWrapMode(QPlainTextEdit::NoWrap);
+  HexText->setMinimumWidth(HexLineWidth(HexText));
   CopyButton = new QPushButton(QStringLiteral("Kopieren"), this);
   CopyButton->setObjectName(QStringLiteral("DetailCopy"));
   connect(CopyButton, &QPushButton::clicked, this, &TDetailPane::Copy);
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(Fields, 3);
+  // The fields, the SD-ELEMENTs and the text scroll together in one column.
+  auto* column = new QWidget;
+  auto* left = new QVBoxLayout(column);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->addWidget(Fields);
   left->addWidget(Elements);
-  left->addWidget(new QLabel(QStringLiteral("Meldung:"), this));
-  left->addWidget(MessageText, 2);
+  left->addWidget(new QLabel(QStringLiteral("Meldung:"), column));
+  MessageText->setMinimumHeight(5 * MessageText->fontMetrics().height());
+  left->addWidget(MessageText, 1);
+  Scroll = new QScrollArea(this);
+  Scroll->setObjectName(QStringLiteral("DetailScroll"));
+  Scroll->setWidgetResizable(true);
+  Scroll->setFrameShape(QFrame::NoFrame);
+  Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Scroll->setWidget(column);
   auto* right = new QVBoxLayout;
   right->addWidget(DatagramLabel);
   right->addWidget(DatagramText, 1);
@@ -84,8 +117,8 @@ TDetailPane::TDetailPane(QWidget* parent) : QWidget(parent) {
   right->addLayout(buttons);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addLayout(left, 1);
-  layout->addLayout(right, 1);
+  layout->addWidget(Scroll, 1);
+  layout->addLayout(right, 0);
   ShowNothing();
 }
 

@@ -7,6 +7,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -42,6 +43,8 @@ class TDetailPane : public QWidget {
   QPlainTextEdit* DatagramText = nullptr;
   QPlainTextEdit* HexText = nullptr;
   QPushButton* CopyButton = nullptr;
+  // The left column: fields, SD-ELEMENTs and text.
+  QScrollArea* Scroll = nullptr;
 
  private:
   void ShowElements();

@@ -97,6 +97,9 @@ void TStatisticsPage::CreateTables() {
       "TV_Severities",
       {QStringLiteral("Severity"), QStringLiteral("Anzahl"), QStringLiteral("Anteil")}, this);
   TV_Severities->setRowCount(TStreamFigures::SeverityCount);
+  // The severities' names are long: one line each, and their column as wide as they are.
+  TV_Severities->setWordWrap(false);
+  TV_Severities->horizontalHeader()->setSectionResizeMode(kSeverity, QHeaderView::ResizeToContents);
   for (int code = slEmergency; code <= slDebug; ++code) {
     SetCell(TV_Severities, code, kSeverity,
             QString::fromLatin1(SeverityText(static_cast<TIdSyslogSeverity>(code))), false);
@@ -121,7 +124,7 @@ void TStatisticsPage::CreateTables() {
   severities->addWidget(TV_Severities, 1);
   auto* tables = new QHBoxLayout;
   tables->addLayout(severities, 2);
-  tables->addLayout(senders, 5);
+  tables->addLayout(senders, 3);
   static_cast<QVBoxLayout*>(layout())->addLayout(tables, 2);
 
   connect(TV_Severities, &QTableWidget::cellDoubleClicked, this,
