@@ -97,9 +97,14 @@ void TStatisticsPage::CreateTables() {
       "TV_Severities",
       {QStringLiteral("Severity"), QStringLiteral("Anzahl"), QStringLiteral("Anteil")}, this);
   TV_Severities->setRowCount(TStreamFigures::SeverityCount);
-  // The severities' names are long: one line each, and their column as wide as they are.
+  // The severities' names are long: one line each, taking the room the
+  // counts and shares leave, so that those stay in sight in a narrow window.
   TV_Severities->setWordWrap(false);
-  TV_Severities->horizontalHeader()->setSectionResizeMode(kSeverity, QHeaderView::ResizeToContents);
+  QHeaderView* columns = TV_Severities->horizontalHeader();
+  columns->setStretchLastSection(false);
+  columns->setSectionResizeMode(kSeverity, QHeaderView::Stretch);
+  columns->setSectionResizeMode(kSeverityCount, QHeaderView::ResizeToContents);
+  columns->setSectionResizeMode(kSeverityShare, QHeaderView::ResizeToContents);
   for (int code = slEmergency; code <= slDebug; ++code) {
     SetCell(TV_Severities, code, kSeverity,
             QString::fromLatin1(SeverityText(static_cast<TIdSyslogSeverity>(code))), false);
