@@ -260,8 +260,9 @@ class ChaosTest : public WindowTest {
     for (std::size_t i = 0, count = 1 + Below(2); i < count; ++i) {
       const int shown = view.model()->rowCount();
       if (shown == 0) break;
-      const int column = static_cast<int>(Below(kColumns));
-      const QModelIndex cell = view.model()->index(static_cast<int>(Below(shown)), column);
+      const int column = static_cast<int>(Below(static_cast<std::size_t>(kColumns)));
+      const QModelIndex cell =
+          view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(shown))), column);
       emit view.ColumnConditionAsked(column, cell.data().toString(), Below(2) == 0);
     }
     QTest::qWait(static_cast<int>(10 + Below(90)));
