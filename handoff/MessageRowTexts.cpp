@@ -43,7 +43,10 @@ bool PositionIn(std::string_view text, std::string_view field, std::size_t& posi
 
 }  // namespace
 
-TMessageRowTexts::TMessageRowTexts() { date_.reserve(kDateReserve); }
+TMessageRowTexts::TMessageRowTexts() {
+  date_.reserve(kDateReserve);
+  wholeDatagram_.reserve(static_cast<std::size_t>(TIdSysLogMessage::kMaxRfc5424DatagramLength));
+}
 
 const TRowTexts& TMessageRowTexts::Of(const TIdSysLogMessage& message, TDateTime received,
                                       const RegionalFormats& formats, std::uint16_t port) {
@@ -107,5 +110,12 @@ void TMessageRowTexts::PackDatagram(const TIdSysLogMessage& message, std::uint16
       std::swap(pieces[j], pieces[j - 1]);
     }
   }
-  texts_.Datagram = datagram_.Pack(datagram, port, texts_, std::span(pieces.data(), count));
+  // The pieces lie in the parsed start, so their positions hold in the whole.
+  std::string_view whole = datagram;
+  if (!message.CutOffText().empty()) {
+    wholeDatagram_.assign(datagram);
+    wholeDatagram_.append(message.CutOffText());
+    whole = wholeDatagram_;
+  }
+  texts_.Datagram = datagram_.Pack(whole, port, texts_, std::span(pieces.data(), count));
 }

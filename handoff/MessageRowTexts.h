@@ -29,6 +29,8 @@ class TMessageRowTexts {
   void PackDatagram(const TIdSysLogMessage& message, std::uint16_t port);
 
   std::string date_;
+  // A datagram whose end the message left unparsed, put together again.
+  std::string wholeDatagram_;
   TDatagramPacker datagram_;
   std::array<char, 12> pri_{};
   TRowTexts texts_;

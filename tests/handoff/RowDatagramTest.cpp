@@ -54,10 +54,8 @@ TEST_F(RowDatagramTest, EveryDatagramComesBackWholeWithItsPort) {
     SCOPED_TRACE(datagram.substr(0, 80));
     port = static_cast<std::uint16_t>(port * 7 + 1);
     const TSyslogRow row = StoredRowOf(datagram, port);
-    // An RFC 3164 datagram is read as its first 1024 bytes.
-    const std::string parsed =
-        datagram.size() > 1024 && datagram[4] != '1' ? datagram.substr(0, 1024) : datagram;
-    EXPECT_EQ(DatagramOf(row), parsed);
+    // Also an RFC 3164 datagram of which only the first 1024 bytes are read.
+    EXPECT_EQ(DatagramOf(row), datagram);
     EXPECT_EQ(PeerPortOf(row), port);
   }
 }
