@@ -371,9 +371,10 @@ void TForm_SyslogServer::CreateNotifications() {
 void TForm_SyslogServer::NotifyDrained(const TPackedRows& rows) {
   if (!Notifier->Threshold() || isActiveWindow()) return;
   for (std::size_t row = 0; row < rows.size(); ++row) {
-    const int severity = static_cast<int>(SeverityFromText(rows.Text(row, 5)).value_or(slDebug));
+    const int severity =
+        static_cast<int>(SeverityFromText(rows.Text(row, kSeverityColumn)).value_or(slDebug));
     if (!Notifier->Wanted(severity)) continue;
-    Notifier->Offer(severity, TextFromBytes(rows.Text(row, 2)),
+    Notifier->Offer(severity, TextFromBytes(rows.Text(row, kHostColumn)),
                     TextFromBytes(rows.Text(row, TSyslogListModel::MessageColumn)));
   }
 }
