@@ -126,6 +126,18 @@ TEST_F(StatisticsPageTest, FiguresAreTakenAtMostOnceASecondAndNeverWhileThePageI
   EXPECT_EQ(Page().LB_Total->text(), QStringLiteral("6"));
 }
 
+// While the page stays in sight the figures are taken once a second, not
+// more often: a slow machine only takes them less often.
+TEST_F(StatisticsPageTest, WhileShownTheFiguresAreTakenNoMoreThanOnceASecond) {
+  Open();
+  ShowPage();
+  QElapsedTimer shownFor;
+  shownFor.start();
+  QTest::qWait(3500);
+  EXPECT_GE(Page().RefreshCount(), 1u);
+  EXPECT_LE(Page().RefreshCount(), 2 + static_cast<std::uint64_t>(shownFor.elapsed()) / 1000);
+}
+
 TEST_F(StatisticsPageTest, ClearingTheMessagesStartsTheCountsOver) {
   Open();
   SendFrom("alpha", 11, 4);
