@@ -218,4 +218,25 @@ TEST_F(StatisticsPageTest, ADoubleClickOnASenderOrASeverityFiltersTheListByIt) {
   }
 }
 
+// The statistics count a host name by its first 255 bytes: a double click
+// on a sender with a longer one filters by its peer, so that its rows show.
+TEST_F(StatisticsPageTest, ADoubleClickOnASenderWithAnOverlongHostNameShowsItsRows) {
+  Open();
+  SendFrom(std::string(300, 'h'), 11, 3);
+  ASSERT_TRUE(WaitForCount(3));
+  ShowPage();
+  ASSERT_EQ(Page().TV_Senders->rowCount(), 1);
+  const auto cell = [&] {
+    return Page().TV_Senders->visualItemRect(Page().TV_Senders->item(0, 1)).center();
+  };
+  ASSERT_TRUE(WaitFor([&] { return Page().TV_Senders->viewport()->rect().contains(cell()); }));
+  QTest::mouseClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
+  QTest::mouseDClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
+  EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
+  EXPECT_EQ(window->FilterBar->Conditions(),
+            (std::vector<TColumnCondition>{{1, QStringLiteral("127.0.0.1"), true}}));
+  const TSyslogFilterModel& shown = *window->ShownMessages;
+  ASSERT_TRUE(WaitFor([&] { return !shown.Testing() && RowCount() == 3; })) << RowCount();
+}
+
 }  // namespace
