@@ -239,4 +239,18 @@ TEST_F(StatisticsPageTest, ADoubleClickOnASenderWithAnOverlongHostNameShowsItsRo
   ASSERT_TRUE(WaitFor([&] { return !shown.Testing() && RowCount() == 3; })) << RowCount();
 }
 
+// Beyond 10,000 senders the counts may be too high, and the page says by how
+// much: here by the one message of the sender that was replaced.
+TEST_F(StatisticsPageTest, MoreSendersThanCountedExactlyShowHowExactTheCountsAre) {
+  Open();
+  ShowPage();
+  for (std::size_t i = 0; i <= TSenderCounter::DefaultCapacity; ++i) {
+    window->Statistics->Count(6, "host" + std::to_string(i), "192.0.2.1", 0);
+  }
+  Page().Refresh();
+  EXPECT_TRUE(Page().LB_SenderAccuracy->isVisible());
+  EXPECT_EQ(Page().LB_SenderAccuracy->text(),
+            QStringLiteral("Mehr als 10.000 Absender: jede Anzahl kann um bis zu 1 zu hoch sein."));
+}
+
 }  // namespace
