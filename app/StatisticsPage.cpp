@@ -18,6 +18,8 @@ namespace {
 
 enum SenderColumn { kHost, kPeer, kSenderCount, kSenderShare, kLast };
 enum SeverityColumn { kSeverity, kSeverityCount, kSeverityShare };
+// Set on a host's cell where the host name may be longer than what was counted.
+constexpr int kHostCut = Qt::UserRole;
 
 QLocale German() { return QLocale(QLocale::German, QLocale::Germany); }
 
@@ -137,7 +139,10 @@ void TStatisticsPage::CreateTables() {
   connect(TV_Senders, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
     const QTableWidgetItem* host = TV_Senders->item(row, kHost);
     const QTableWidgetItem* peer = TV_Senders->item(row, kPeer);
-    if (host != nullptr && peer != nullptr) emit SenderChosen(host->text(), peer->text());
+    if (host == nullptr || peer == nullptr) return;
+    // A host name counted by its start alone is in no row as shown.
+    const bool whole = !host->data(kHostCut).toBool();
+    emit SenderChosen(whole ? host->text() : QString(), peer->text());
   });
 }
 
@@ -193,6 +198,8 @@ void TStatisticsPage::ShowSenders(const TStreamFigures& figures) {
   for (int row = 0; row < static_cast<int>(top.size()); ++row) {
     const TSenderCount& sender = top[static_cast<std::size_t>(row)];
     SetCell(TV_Senders, row, kHost, TextFromBytes(sender.Host), false);
+    TV_Senders->item(row, kHost)
+        ->setData(kHostCut, sender.Host.size() >= TSenderCounter::MaxHostBytes);
     SetCell(TV_Senders, row, kPeer, TextFromBytes(sender.Peer), false);
     SetCell(TV_Senders, row, kSenderCount, Number(sender.Count), true);
     SetCell(TV_Senders, row, kSenderShare, Share(sender.Count, figures.Total), true);

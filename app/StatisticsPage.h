@@ -44,6 +44,7 @@ class TStatisticsPage : public QWidget {
 
  signals:
   void SeverityChosen(int severity);
+  // `host` is empty where only the start of the sender's host name was counted.
   void SenderChosen(const QString& host, const QString& peer);
 
  protected:

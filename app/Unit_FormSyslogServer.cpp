@@ -220,11 +220,12 @@ void TForm_SyslogServer::CreateStatisticsPage() {
           Guarded([this](int severity) { ShowListOfSeverity(severity); }));
 }
 
-// A sender is its host name at its peer address, so both columns must hold them.
+// A sender is its host name at its peer address, so both columns must hold
+// them; without its whole host name, the peer alone.
 void TForm_SyslogServer::ShowListOfSender(const QString& host, const QString& peer) {
   PageControl->setCurrentWidget(TS_Syslog);
   filterControl_->AddColumnCondition(kPeerColumn, peer, true);
-  filterControl_->AddColumnCondition(kHostColumn, host, true);
+  if (!host.isEmpty()) filterControl_->AddColumnCondition(kHostColumn, host, true);
 }
 
 void TForm_SyslogServer::ShowListOfSeverity(int severity) {

@@ -145,6 +145,27 @@ TEST_F(DesktopNotificationTest, HeldMessagesGoOutWhenTheIntervalEnds) {
   EXPECT_EQ(recorder.Received[1].Body, QStringLiteral("second\nund 1 weitere"));
 }
 
+// A message that comes when the interval has ended but before the held one
+// went out joins it: the held one goes first, as the first of equals, and
+// the newer one is summed.
+TEST_F(DesktopNotificationTest, AMessageAfterTheIntervalJoinsTheOneStillHeld) {
+  TDesktopNotifier notifier;
+  notifier.SetBus(sender);
+  notifier.SetClock([this] { return now; });
+  notifier.SetThreshold(slError);
+  notifier.Offer(slError, QStringLiteral("a"), QStringLiteral("first"));
+  now += std::chrono::seconds(1);
+  notifier.Offer(slError, QStringLiteral("b"), QStringLiteral("second"));
+  now += std::chrono::seconds(5);
+  notifier.Offer(slError, QStringLiteral("c"), QStringLiteral("third"));
+  notifier.SendDue();
+  ASSERT_TRUE(WaitForNotifications(2));
+  EXPECT_EQ(recorder.Received[1].Summary, QStringLiteral("b"));
+  EXPECT_EQ(recorder.Received[1].Body, QStringLiteral("second\nund 1 weitere"));
+  QTest::qWait(100);
+  EXPECT_EQ(recorder.Received.size(), 2u);
+}
+
 TEST(DesktopNotificationWithoutService, NothingHappensAndNothingFails) {
   PrivateSessionBus bus;
   if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";

@@ -238,3 +238,21 @@ TEST_F(DetailPaneTest, ManySdElementsGiveBoundedTablesAndAreAllCopied) {
   EXPECT_TRUE(copied.contains(QStringLiteral("[e499]\n  p = 499\n")));
   EXPECT_TRUE(copied.contains(QStringLiteral("[e0]\n  p = 0\n")));
 }
+
+// A sender's bytes in Windows-1252 show in the pane as the list shows them.
+TEST_F(DetailPaneTest, TextsInWindows1252ShowAsInTheList) {
+  Open();
+  const std::string datagram =
+      "<13>Oct 11 22:14:15 h\xF6st app: Gr\xF6\xDF"
+      "e";
+  Send(datagram);
+  ASSERT_TRUE(WaitForCount(1));
+  Click(0);
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  ASSERT_TRUE(Pane().isVisible());
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("app: Größe"));
+  EXPECT_EQ(Pane().MessageText->toPlainText(), Cell(0, 6));
+  EXPECT_EQ(Fields().at(QStringLiteral("Hostname")), Cell(0, 2));
+  EXPECT_EQ(Pane().DatagramText->toPlainText(),
+            QStringLiteral("<13>Oct 11 22:14:15 höst app: Größe"));
+}

@@ -126,6 +126,18 @@ TEST_F(StatisticsPageTest, FiguresAreTakenAtMostOnceASecondAndNeverWhileThePageI
   EXPECT_EQ(Page().LB_Total->text(), QStringLiteral("6"));
 }
 
+// While the page stays in sight the figures are taken once a second, not
+// more often: a slow machine only takes them less often.
+TEST_F(StatisticsPageTest, WhileShownTheFiguresAreTakenNoMoreThanOnceASecond) {
+  Open();
+  ShowPage();
+  QElapsedTimer shownFor;
+  shownFor.start();
+  QTest::qWait(3500);
+  EXPECT_GE(Page().RefreshCount(), 1u);
+  EXPECT_LE(Page().RefreshCount(), 2 + static_cast<std::uint64_t>(shownFor.elapsed()) / 1000);
+}
+
 TEST_F(StatisticsPageTest, ClearingTheMessagesStartsTheCountsOver) {
   Open();
   SendFrom("alpha", 11, 4);
@@ -204,6 +216,41 @@ TEST_F(StatisticsPageTest, ADoubleClickOnASenderOrASeverityFiltersTheListByIt) {
     const TSyslogFilterModel& shown = *window->ShownMessages;
     ASSERT_TRUE(WaitFor([&] { return !shown.Testing() && RowCount() == c.rows; })) << RowCount();
   }
+}
+
+// The statistics count a host name by its first 255 bytes: a double click
+// on a sender with a longer one filters by its peer, so that its rows show.
+TEST_F(StatisticsPageTest, ADoubleClickOnASenderWithAnOverlongHostNameShowsItsRows) {
+  Open();
+  SendFrom(std::string(300, 'h'), 11, 3);
+  ASSERT_TRUE(WaitForCount(3));
+  ShowPage();
+  ASSERT_EQ(Page().TV_Senders->rowCount(), 1);
+  const auto cell = [&] {
+    return Page().TV_Senders->visualItemRect(Page().TV_Senders->item(0, 1)).center();
+  };
+  ASSERT_TRUE(WaitFor([&] { return Page().TV_Senders->viewport()->rect().contains(cell()); }));
+  QTest::mouseClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
+  QTest::mouseDClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
+  EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
+  EXPECT_EQ(window->FilterBar->Conditions(),
+            (std::vector<TColumnCondition>{{1, QStringLiteral("127.0.0.1"), true}}));
+  const TSyslogFilterModel& shown = *window->ShownMessages;
+  ASSERT_TRUE(WaitFor([&] { return !shown.Testing() && RowCount() == 3; })) << RowCount();
+}
+
+// Beyond 10,000 senders the counts may be too high, and the page says by how
+// much: here by the one message of the sender that was replaced.
+TEST_F(StatisticsPageTest, MoreSendersThanCountedExactlyShowHowExactTheCountsAre) {
+  Open();
+  ShowPage();
+  for (std::size_t i = 0; i <= TSenderCounter::DefaultCapacity; ++i) {
+    window->Statistics->Count(6, "host" + std::to_string(i), "192.0.2.1", 0);
+  }
+  Page().Refresh();
+  EXPECT_TRUE(Page().LB_SenderAccuracy->isVisible());
+  EXPECT_EQ(Page().LB_SenderAccuracy->text(),
+            QStringLiteral("Mehr als 10.000 Absender: jede Anzahl kann um bis zu 1 zu hoch sein."));
 }
 
 }  // namespace

@@ -84,6 +84,24 @@ TEST(StreamChartTest, LayersStackBySeverityInTheListsColoursInLightAndDarkPalett
   }
 }
 
+// The oldest second stands at the plot's left edge and the newest at its
+// right: a steady rate fills the plot from edge to edge.
+TEST(StreamChartTest, TheTenMinutesSpanThePlotFromEdgeToEdge) {
+  TStreamChart chart;
+  chart.setPalette(LightPalette());
+  chart.resize(620, 200);
+  TStreamCounter::Chart seconds{};
+  for (auto& second : seconds) second[3] = 5;
+  chart.SetSeconds(seconds);
+  ASSERT_EQ(chart.ScaleTop(), 5u);
+  const QImage image = Painted(chart);
+  const QRect plot = chart.PlotArea();
+  const QColor error = ChartColour(3, LightPalette());
+  for (const double across : {0.0, 0.5, 1.0}) {
+    EXPECT_EQ(At(image, plot, across, 0.5), error) << across;
+  }
+}
+
 TEST(StreamChartTest, EverySeverityHasAColourThatShowsOnTheBase) {
   for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
     const QColor base = palette.color(QPalette::Base);

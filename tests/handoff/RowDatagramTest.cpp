@@ -93,3 +93,46 @@ TEST_F(RowDatagramTest, RowWithoutDatagramShowsNone) {
   EXPECT_EQ(PeerPortOf(stored), 0);
   EXPECT_EQ(stored.Texts[6], "text");
 }
+
+// The packer is offered pieces where the row's texts are thought to stand; a
+// piece whose text does not stand there whole, byte for byte, or that
+// overlaps the one before stays in the bytes kept, and the datagram comes
+// back whole.
+TEST(RowDatagramPackerTest, APieceIsLeftOutOnlyWhereItsTextStandsWhole) {
+  // The host name stands at 20, the message text at 27.
+  const std::string datagram = "<13>Mar  5 09:00:00 myhost the message text";
+  constexpr int kHost = 2;
+  constexpr int kMessage = 6;
+  const struct {
+    const char* what;
+    std::string host;
+    std::string message;
+    std::size_t hostAt;
+    bool bothLeftOut = false;
+  } cases[] = {
+      {"both stand", "myhost", "the message text", 20, true},
+      {"the host's last byte differs", "myhosT", "the message text", 20},
+      {"the message's last byte differs", "myhost", "the message texT", 20},
+      {"the host's first byte differs", "Myhost", "the message text", 20},
+      {"the message runs past the end", "myhost", "the message text!", 20},
+      {"the host stands one byte later", "myhost", "the message text", 21},
+      {"the host overlaps the message by one byte", "myhost t", "the message text", 20},
+      {"the host overlaps the message by more", "myhost the", "the message text", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRowTexts texts;
+    texts.Texts[kHost] = c.host;
+    texts.Texts[kMessage] = c.message;
+    const TDatagramPiece pieces[] = {{c.hostAt, kHost}, {27, kMessage}};
+    TDatagramPacker packer;
+    TSyslogRow row;
+    row.Texts[kHost] = c.host;
+    row.Texts[kMessage] = c.message;
+    row.Datagram = std::string(packer.Pack(datagram, 514, texts, pieces));
+    EXPECT_EQ(DatagramOf(row), datagram);
+    EXPECT_EQ(PeerPortOf(row), 514);
+    // The header with two pieces, and the bytes that are neither.
+    EXPECT_EQ(row.Datagram.size() == 9 + datagram.size() - 6 - 16, c.bothLeftOut);
+  }
+}

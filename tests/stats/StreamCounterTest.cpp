@@ -121,6 +121,33 @@ TEST(StreamCounterTest, TheChartKeepsTenMinutesAndForgetsWhatIsOlder) {
   EXPECT_EQ(counter.Highest(), 1u);
 }
 
+// One message a second for longer than the chart holds, so every slot of its
+// ring has been used, then a pause: each second shown holds what it held,
+// never what an older second left in its slot.
+TEST(StreamCounterTest, ASecondReusingAnOldSlotStartsEmptyAfterAnyPause) {
+  constexpr std::int64_t kSent = 1500;  // seconds 0 to 1499, one message each
+  for (const std::int64_t pause : {1, 2, 300, 599, 600, 601, 602, 1000, 86400}) {
+    SCOPED_TRACE(pause);
+    TStreamCounter counter(kStart);
+    for (std::int64_t s = 0; s < kSent; ++s) {
+      counter.Count(static_cast<int>(s % 8), kStart + std::chrono::seconds(s) + 500ms);
+      if (s > 0) {
+        ASSERT_EQ(counter.LastSecond(), 1u) << "second " << s;
+      }
+    }
+    const std::int64_t now = kSent - 1 + pause;
+    counter.AdvanceTo(kStart + std::chrono::seconds(now));
+    const auto sent = [&](std::int64_t second) { return second >= 0 && second < kSent ? 1u : 0u; };
+    EXPECT_EQ(counter.LastSecond(), sent(now - 1));
+    EXPECT_EQ(counter.Highest(), 1u);
+    const TStreamCounter::Chart chart = ChartOf(counter);
+    for (int i = 0; i < TStreamCounter::ChartSeconds; ++i) {
+      const std::int64_t second = now - TStreamCounter::ChartSeconds + i;
+      ASSERT_EQ(SumOf(chart[static_cast<std::size_t>(i)]), sent(second)) << "second " << second;
+    }
+  }
+}
+
 TEST(StreamCounterTest, AMessageStampedBeforeTheLatestSecondCountsInIt) {
   TStreamCounter counter(kStart);
   counter.AdvanceTo(kStart + 5s);
