@@ -10,26 +10,9 @@
 
 #include "SeverityColours.h"
 #include "StreamChart.h"
+#include "TestPalettes.h"
 
 namespace {
-
-QPalette LightPalette() {
-  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-  return fusion->standardPalette();
-}
-
-QPalette DarkPalette() {
-  QPalette palette;
-  palette.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
-  palette.setColor(QPalette::WindowText, Qt::white);
-  palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-  palette.setColor(QPalette::Text, Qt::white);
-  palette.setColor(QPalette::Button, QColor(0x32, 0x32, 0x32));
-  palette.setColor(QPalette::ButtonText, Qt::white);
-  palette.setColor(QPalette::Highlight, QColor(0x1F, 0x5F, 0xA8));
-  palette.setColor(QPalette::Mid, QColor(0x60, 0x60, 0x60));
-  return palette;
-}
 
 QImage Painted(TStreamChart& chart) {
   QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
