@@ -8,13 +8,34 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "IdSyslogVocabulary.h"
+#include "SyslogListModel.h"
 
 namespace {
 
 const QString kAllSeverities = QStringLiteral("Alle");
+// Values longer than this show cut, whole in the tooltip.
+constexpr qsizetype kShownValueLength = 24;
+
+// "Hostname = alpha" for a kept value, "Hostname ≠ alpha" for a hidden one;
+// not whole: cut, on one line, and with "&" as a button shows it.
+QString ConditionText(const TColumnCondition& condition, bool whole) {
+  QString value = condition.Value;
+  if (!whole) {
+    if (value.size() > kShownValueLength) value = value.left(kShownValueLength - 1) + QChar(u'…');
+    for (QChar& c : value) {
+      if (c.category() == QChar::Other_Control) c = QChar(u' ');
+    }
+    value.replace(QChar(u'&'), QStringLiteral("&&"));
+  }
+  const auto caption = TSyslogListModel::Captions[static_cast<std::size_t>(condition.Column)];
+  return QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())) +
+         (condition.Keep ? QStringLiteral(" = ") : QStringLiteral(" ≠ ")) + value;
+}
 
 // A reddish field that keeps its text readable in light and dark palettes.
 QPalette ErrorPalette(QPalette palette) {
@@ -28,8 +49,16 @@ QPalette ErrorPalette(QPalette palette) {
 
 TFilterBar::TFilterBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FilterBar"));
-  auto* layout = new QHBoxLayout(this);
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  auto* layout = new QHBoxLayout;
   layout->setContentsMargins(2, 2, 2, 2);
+  rows->addLayout(layout);
+  ConditionsRow = new QWidget(this);
+  ConditionsRow->setObjectName(QStringLiteral("ConditionsRow"));
+  ConditionsRow->hide();
+  rows->addWidget(ConditionsRow);
 
   SearchField = new QLineEdit(this);
   SearchField->setObjectName(QStringLiteral("SearchField"));
@@ -101,7 +130,56 @@ TFilterSettings TFilterBar::Settings() const {
   settings.Invert = InvertBox->isChecked();
   const int code = SeverityBox->currentData().toInt();
   if (code >= 0) settings.MinSeverity = static_cast<TIdSyslogSeverity>(code);
+  settings.Conditions = conditions_;
   return settings;
+}
+
+void TFilterBar::AddCondition(const TColumnCondition& condition) {
+  if (condition.Column < 0 || condition.Column >= TSyslogListModel::ColumnCount) return;
+  if (std::find(conditions_.begin(), conditions_.end(), condition) != conditions_.end()) return;
+  TColumnCondition opposite = condition;
+  opposite.Keep = !condition.Keep;
+  std::erase(conditions_, opposite);
+  conditions_.push_back(condition);
+  ShowConditions();
+  if (isVisible()) emit SettingsChanged();
+}
+
+void TFilterBar::RemoveCondition(std::size_t index) {
+  if (index >= conditions_.size()) return;
+  conditions_.erase(conditions_.begin() + static_cast<std::ptrdiff_t>(index));
+  ShowConditions();
+  emit SettingsChanged();
+  // The focus was on the button just removed.
+  if (isVisible()) SearchField->setFocus(Qt::OtherFocusReason);
+}
+
+void TFilterBar::ShowConditions() {
+  delete ConditionsRow->layout();
+  for (QWidget* chip : ConditionsRow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // Later, as a click on a chip's own button may be what removes it.
+    chip->hide();
+    chip->deleteLater();
+  }
+  auto* layout = new QHBoxLayout(ConditionsRow);
+  layout->setContentsMargins(2, 0, 2, 2);
+  for (std::size_t i = 0; i < conditions_.size(); ++i) {
+    const QString whole = ConditionText(conditions_[i], true);
+    auto* chip = new QToolButton(ConditionsRow);
+    chip->setObjectName(QStringLiteral("RemoveConditionButton"));
+    chip->setText(ConditionText(conditions_[i], false));
+    chip->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    chip->setLayoutDirection(Qt::RightToLeft);
+    chip->setToolTip(QStringLiteral("Bedingung entfernen: ") + whole);
+    chip->setAccessibleName(QStringLiteral("Bedingung entfernen: ") + whole);
+    connect(chip, &QToolButton::clicked, this, [this, i] { RemoveCondition(i); });
+    layout->addWidget(chip);
+    // A widget added to a shown one would show only later.
+    chip->show();
+  }
+  layout->addStretch(1);
+  ConditionsRow->setVisible(!conditions_.empty());
 }
 
 void TFilterBar::ShowCounts(std::size_t shown, std::size_t held, bool testing, double testedShare) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstddef>
+#include <vector>
 
 #include "RowFilter.h"
 
@@ -13,8 +14,9 @@ class QToolButton;
 
 // The bar above the message list in which the user sets a filter: text,
 // regular expression, inversion and minimum severity, with the count of the
-// rows shown and a close button. Escape closes it too. Hidden at start.
-// Main thread only.
+// rows shown and a close button; below them, while there are any, the column
+// conditions, each with a button that removes it. Escape closes it too.
+// Hidden at start. Main thread only.
 class TFilterBar : public QWidget {
   Q_OBJECT
 
@@ -29,6 +31,11 @@ class TFilterBar : public QWidget {
   void ShowError(const QString& error);
   // Shows the bar and puts the cursor in the search field, its text selected.
   void Open();
+  // Adds the condition, unless the bar holds it already or its column is
+  // none of the list's; one for the same value of the same column the other
+  // way round gives way to it. Reports a change only while the bar is shown.
+  void AddCondition(const TColumnCondition& condition);
+  const std::vector<TColumnCondition>& Conditions() const { return conditions_; }
 
   QLineEdit* SearchField = nullptr;
   QCheckBox* RegularExpressionBox = nullptr;
@@ -38,6 +45,8 @@ class TFilterBar : public QWidget {
   QLabel* CountLabel = nullptr;
   QLabel* ErrorLabel = nullptr;
   QToolButton* CloseButton = nullptr;
+  // Holds the conditions; hidden while there are none.
+  QWidget* ConditionsRow = nullptr;
 
  signals:
   void SettingsChanged();
@@ -49,4 +58,9 @@ class TFilterBar : public QWidget {
 
  private:
   void Close();
+  void RemoveCondition(std::size_t index);
+  // Makes the conditions' row anew from conditions_.
+  void ShowConditions();
+
+  std::vector<TColumnCondition> conditions_;
 };

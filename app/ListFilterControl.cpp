@@ -39,6 +39,15 @@ void TListFilterControl::Open() {
   if (!wasOpen) Apply();
 }
 
+void TListFilterControl::AddColumnCondition(int column, const QString& value, bool keep) {
+  const bool wasOpen = bar_->isVisible();
+  bar_->AddCondition(TColumnCondition{column, value, keep});
+  if (!wasOpen) {
+    bar_->show();
+    Apply();
+  }
+}
+
 void TListFilterControl::Apply() {
   std::shared_ptr<TRowFilter> filter;
   if (bar_->isVisible()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -23,6 +24,11 @@ class TListFilterControl : public QObject {
 
   // Opens the bar, or puts the cursor back into its field.
   void Open();
+  // Puts the condition on `column` (0 to 6) in the bar and the bar with it in
+  // force: keep true shows only the rows with `value` in that column, false
+  // hides them. The value is compared with the column's text as shown, whole.
+  // The bar opens if it was closed; the focus stays where it is.
+  void AddColumnCondition(int column, const QString& value, bool keep);
   // The filter of the bar in force, or none while the bar is closed.
   void Apply();
 

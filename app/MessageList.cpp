@@ -43,8 +43,13 @@ void TMessageList::SetPhysicalMemoryForTesting(std::size_t physicalBytes) {
 
 void TMessageList::AddToBatch(const TIdSysLogMessage& message) { producer_.Add(message); }
 
-void TMessageList::AddToBatch(const TIdSysLogMessage& message, TDateTime received) {
-  producer_.Add(message, received, *UserRegionalFormats());
+void TMessageList::AddToBatchFrom(const TIdSysLogMessage& message, std::uint16_t port) {
+  producer_.Add(message, port);
+}
+
+void TMessageList::AddToBatch(const TIdSysLogMessage& message, TDateTime received,
+                              std::uint16_t port) {
+  producer_.Add(message, received, *UserRegionalFormats(), port);
 }
 
 void TMessageList::BatchEnd() { WakeUpWhen(producer_.BatchEnd()); }
@@ -74,6 +79,7 @@ void TMessageList::DrainPending() {
   // Counted modulo 2^32, like MsgCount itself.
   const auto count = static_cast<std::uint32_t>(taken_.Rows.size()) + taken_.Dropped;
   AppendTaken();
+  emit Drained(taken_.Rows);
   Appended(count, taken_.LastReceived);
 }
 

@@ -53,8 +53,10 @@ class TMessageList : public QObject {
   // received now, to the batch in hand; the main thread sees it only after
   // BatchEnd. Allocates nothing once warmed up.
   void AddToBatch(const TIdSysLogMessage& message);
+  // The same, sent from `port` (0 when unknown).
+  void AddToBatchFrom(const TIdSysLogMessage& message, std::uint16_t port);
   // The same, received at `received`, in the user's formats in force.
-  void AddToBatch(const TIdSysLogMessage& message, TDateTime received);
+  void AddToBatch(const TIdSysLogMessage& message, TDateTime received, std::uint16_t port = 0);
   // Queues the batch's rows under one lock and, when the queue was empty,
   // posts one wake-up to the main thread, which runs DrainPending then, or
   // MinDrainInterval after the previous one. Never waits for the main thread
@@ -110,6 +112,9 @@ class TMessageList : public QObject {
   // "Empfangen: <MsgCount>" and "Letzer Empfang: <time of the newest row>",
   // the texts of status panels 1 and 2, after rows were appended.
   void PanelTextsChanged(const QString& received, const QString& lastReceived);
+  // The rows of a drain, all that arrived since the one before (also those
+  // that the limit leaves out of the list), before the panel texts change.
+  void Drained(const TPackedRows& rows);
 
  private:
   void WakeUp();

@@ -155,6 +155,39 @@ TRowFilter::TRowFilter(const TFilterSettings& settings)
     }
   }
   DecideSharedTexts();
+  for (const TColumnCondition& condition : settings.Conditions) {
+    if (condition.Column < 0 || condition.Column >= static_cast<int>(kColumns)) continue;
+    ColumnMatch match{condition.Column, condition.Keep, condition.Value, std::nullopt};
+    if (IsAscii(condition.Value)) match.Ascii = condition.Value.toLatin1().toStdString();
+    conditions_.push_back(std::move(match));
+  }
+  std::stable_sort(conditions_.begin(), conditions_.end(),
+                   [](const ColumnMatch& a, const ColumnMatch& b) { return a.Column < b.Column; });
+}
+
+bool TRowFilter::ColumnMatch::In(const TPackedRows& rows, std::size_t row) const {
+  const std::string_view text = rows.Text(row, Column);
+  if (Ascii) return text == *Ascii;
+  // Pure ASCII bytes show as themselves, so never as this value.
+  return !IsAscii(text) && TextFromBytes(text) == Value;
+}
+
+bool TRowFilter::ConditionsPass(const TPackedRows& rows, std::size_t row) const {
+  for (auto it = conditions_.begin(); it != conditions_.end();) {
+    const int column = it->Column;
+    bool keepAsked = false;
+    bool kept = false;
+    for (; it != conditions_.end() && it->Column == column; ++it) {
+      if (it->Keep) {
+        keepAsked = true;
+        kept = kept || it->In(rows, row);
+      } else if (it->In(rows, row)) {
+        return false;
+      }
+    }
+    if (keepAsked && !kept) return false;
+  }
+  return true;
 }
 
 void TRowFilter::DecideSharedTexts() {
@@ -167,7 +200,9 @@ void TRowFilter::DecideSharedTexts() {
   }
 }
 
-bool TRowFilter::Filters() const { return kind_ != Kind::None || minSeverity_.has_value(); }
+bool TRowFilter::Filters() const {
+  return kind_ != Kind::None || minSeverity_.has_value() || !conditions_.empty();
+}
 
 bool TRowFilter::ColumnFound(std::string_view text) const {
   switch (kind_) {
@@ -254,6 +289,26 @@ bool TRowFilter::Passes(const TStoredTexts& texts) const {
 
 void TRowFilter::Select(const TSyslogListModel& rows, std::size_t first, std::size_t count,
                         std::vector<std::size_t>& passing) const {
+  if (conditions_.empty()) {
+    SelectByText(rows, first, count, passing);
+    return;
+  }
+  if (kind_ == Kind::None && !minSeverity_) {
+    for (std::size_t row = first; row < first + count; ++row) {
+      if (ConditionsPass(rows.Stored(), row)) passing.push_back(row);
+    }
+    return;
+  }
+  const std::size_t from = passing.size();
+  SelectByText(rows, first, count, passing);
+  const auto failing = [&](std::size_t row) { return !ConditionsPass(rows.Stored(), row); };
+  passing.erase(
+      std::remove_if(passing.begin() + static_cast<std::ptrdiff_t>(from), passing.end(), failing),
+      passing.end());
+}
+
+void TRowFilter::SelectByText(const TSyslogListModel& rows, std::size_t first, std::size_t count,
+                              std::vector<std::size_t>& passing) const {
   if (kind_ == Kind::Expression && blockUsable_) {
     SelectByExpression(rows, first, count, passing);
     return;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,16 @@
 #include "PackedRows.h"
 
 class TSyslogListModel;
+
+// "Nur Meldungen mit diesem Wert" (Keep) or "Meldungen mit diesem Wert
+// ausblenden" for one column: the column's text as the screen shows it,
+// compared whole and with regard to case.
+struct TColumnCondition {
+  int Column = 0;
+  QString Value;
+  bool Keep = true;
+  bool operator==(const TColumnCondition&) const = default;
+};
 
 // What the filter bar asks for.
 struct TFilterSettings {
@@ -24,6 +35,9 @@ struct TFilterSettings {
   bool Invert = false;
   // Shows only rows of this severity or a more urgent one; none: all.
   std::optional<TIdSyslogSeverity> MinSeverity;
+  // All hold besides the text: of the kept values of a column, the row shows
+  // one; it shows none of the hidden ones.
+  std::vector<TColumnCondition> Conditions;
 };
 
 // Decides which rows of the message list a filter lets through. Works on the
@@ -38,8 +52,8 @@ class TRowFilter {
  public:
   explicit TRowFilter(const TFilterSettings& settings);
 
-  // False when every row passes: no text, or an invalid expression, and no
-  // minimum severity.
+  // False when every row passes: no text, or an invalid expression, no
+  // minimum severity and no column condition.
   bool Filters() const;
   // Why the expression is invalid; empty when it is valid or none is used.
   const QString& Error() const { return error_; }
@@ -51,6 +65,20 @@ class TRowFilter {
  private:
   enum class Kind { None, Ascii, Unicode, Expression };
   static constexpr std::size_t kSharedTexts = 256;
+
+  // A column condition read for the received bytes.
+  struct ColumnMatch {
+    int Column = 0;
+    bool Keep = true;
+    QString Value;
+    // The value's bytes when it is ASCII, which only those bytes show as.
+    std::optional<std::string> Ascii;
+    bool In(const TPackedRows& rows, std::size_t row) const;
+  };
+
+  void SelectByText(const TSyslogListModel& rows, std::size_t first, std::size_t count,
+                    std::vector<std::size_t>& passing) const;
+  bool ConditionsPass(const TPackedRows& rows, std::size_t row) const;
 
   void DecideSharedTexts();
   bool ColumnFound(std::string_view text) const;
@@ -87,6 +115,8 @@ class TRowFilter {
   std::array<bool, kSharedTexts> sharedFound_{};
   std::array<TIdSyslogSeverity, kSharedTexts> sharedSeverity_{};
   bool anySharedFound_ = false;
+  // Grouped by column, the kept values of a column one after another.
+  std::vector<ColumnMatch> conditions_;
 
   // The candidate rows' own column texts, each followed by a line feed, in
   // the first blockSize_ characters; the rest is room to write into.

@@ -1,7 +1,12 @@
 #include "SyslogListView.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
@@ -10,6 +15,7 @@
 #include <QToolTip>
 #include <cstddef>
 
+#include "RowCopyText.h"
 #include "RowSections.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
@@ -188,6 +194,45 @@ QString TSyslogListView::InfoTip(int row) {
     tip = TextFromBytes(filter_->Rows()->Text(index, TSyslogListModel::MessageColumn));
   }
   return tip;
+}
+
+QString TSyslogListView::CopyText(int row) const {
+  const int listRow = ListRow(row);
+  return listRow < 0 ? QString() : RowCopyText(*filter_->Rows(), static_cast<std::size_t>(listRow));
+}
+
+void TSyslogListView::keyPressEvent(QKeyEvent* event) {
+  if (event != QKeySequence::Copy) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  // The whole row, not the current cell as the table would copy.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && selectionModel()->isRowSelected(current.row())) {
+    QGuiApplication::clipboard()->setText(CopyText(current.row()));
+  }
+  event->accept();
+}
+
+void TSyslogListView::contextMenuEvent(QContextMenuEvent* event) {
+  const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+  const QModelIndex cell = byKey ? currentIndex() : indexAt(event->pos());
+  if (!cell.isValid()) return;
+  // Taken now: rows may arrive and leave while the menu is open.
+  const QString row = CopyText(cell.row());
+  const QString value = cell.data().toString();
+  const int column = cell.column();
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QStringLiteral("Kopieren"));
+  copy->setShortcut(QKeySequence::Copy);
+  connect(copy, &QAction::triggered, this, [row] { QGuiApplication::clipboard()->setText(row); });
+  connect(menu.addAction(QStringLiteral("Nur Meldungen mit diesem Wert")), &QAction::triggered,
+          this, [this, column, value] { emit ColumnConditionAsked(column, value, true); });
+  connect(menu.addAction(QStringLiteral("Meldungen mit diesem Wert ausblenden")),
+          &QAction::triggered, this,
+          [this, column, value] { emit ColumnConditionAsked(column, value, false); });
+  const QPoint at = byKey ? viewport()->mapToGlobal(visualRect(cell).center()) : event->globalPos();
+  menu.exec(at);
 }
 
 bool TSyslogListView::viewportEvent(QEvent* event) {

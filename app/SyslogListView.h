@@ -13,7 +13,8 @@ class TSyslogFilterModel;
 // read-only, one whole row selected at a time, no sorting, no grid. Columns
 // 0 to 5 keep their widths; the message column fills the rest. New rows do not
 // scroll the view. Resting the pointer on a row shows its tip, wrapped to the
-// view's width. Main thread only.
+// view's width. Ctrl+C copies the selected row; a cell's context menu copies
+// its row or asks to filter by the cell's value. Main thread only.
 //
 // A table view with rows of one fixed height, not a tree view: a tree view
 // lays out all its rows again whenever rows arrive or leave, which at a
@@ -40,13 +41,23 @@ class TSyslogListView : public QTableView {
   // tip). The handler is given the row's place in the message list.
   QString InfoTip(int row);
 
+  // The tab-separated texts of the shown `row`, as Ctrl+C copies them.
+  QString CopyText(int row) const;
+
   // The column headers.
   QHeaderView* header() const { return horizontalHeader(); }
   // Rows have no children, so nothing marks them.
   bool rootIsDecorated() const { return false; }
 
+ signals:
+  // "Nur Meldungen mit diesem Wert" (keep) or "Meldungen mit diesem Wert
+  // ausblenden" was chosen on a cell of `column` that shows `value`.
+  void ColumnConditionAsked(int column, const QString& value, bool keep);
+
  protected:
   bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

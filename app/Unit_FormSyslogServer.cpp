@@ -1,10 +1,12 @@
 #include "Unit_FormSyslogServer.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,16 +20,25 @@
 #include <utility>
 
 #include "ActionShortcutPriority.h"
+#include "DesktopNotifier.h"
+#include "DetailPane.h"
 #include "ErrorReport.h"
 #include "FilterBar.h"
 #include "FocusEnterWatcher.h"
 #include "FollowNewest.h"
+#include "IdSysLogMessage.h"
 #include "IdSysLogServer.h"
+#include "IdSyslogVocabulary.h"
 #include "ListFilterControl.h"
+#include "LocalClock.h"
 #include "MessageBoxes.h"
+#include "MessageDetails.h"
 #include "MessageList.h"
 #include "ReceptionToolTip.h"
+#include "SeverityFromText.h"
+#include "StatisticsPage.h"
 #include "StatusBar.h"
+#include "StreamStatistics.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
@@ -44,6 +55,10 @@ constexpr std::uint32_t kInitialMaxMsg = 1000;
 constexpr QKeyCombination kActiveShortcut = Qt::CTRL | Qt::Key_A;
 constexpr QKeyCombination kClearShortcut = Qt::CTRL | Qt::Key_L;
 constexpr QKeyCombination kFilterShortcut = Qt::CTRL | Qt::Key_F;
+constexpr int kPeerColumn = 1;
+constexpr int kHostColumn = 2;
+constexpr int kSeverityColumn = 5;
+constexpr QKeyCombination kDetailsShortcut = QKeyCombination(Qt::Key_F3);
 
 // Labels size themselves to their caption in the font at hand.
 void PlaceLabel(QLabel* label, int left, int top) {
@@ -87,6 +102,7 @@ void TForm_SyslogServer::CreateComponents(int port) {
 
   CreateReceiver(port);
   Messages = std::make_unique<TMessageList>();
+  Statistics = std::make_unique<TStreamStatistics>();
   ShownMessages = std::make_unique<TSyslogFilterModel>(Messages->Model());
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -95,11 +111,14 @@ void TForm_SyslogServer::CreateComponents(int port) {
   CreateActions();
   CreateMenus();
   CreateViewOptions();
+  CreateDetailsOption();
+  CreateNotifications();
   SBar = new TStatusBar(this);
   setStatusBar(SBar);
   new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer,  // owned by the panel
                         [this] { return Messages->MemoryTrimmed(); });
   CreateConfigPage();
+  CreateStatisticsPage();
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
 
@@ -191,6 +210,31 @@ void TForm_SyslogServer::CreateConfigPage() {
           Guarded([this] { TS_ConfigEnter(); }));
 }
 
+void TForm_SyslogServer::CreateStatisticsPage() {
+  TS_Stats = new TStatisticsPage(*Statistics, PageControl);
+  PageControl->addTab(TS_Stats, QStringLiteral("Statistik"));
+  connect(
+      TS_Stats, &TStatisticsPage::SenderChosen, this,
+      Guarded([this](const QString& host, const QString& peer) { ShowListOfSender(host, peer); }));
+  connect(TS_Stats, &TStatisticsPage::SeverityChosen, this,
+          Guarded([this](int severity) { ShowListOfSeverity(severity); }));
+}
+
+// A sender is its host name at its peer address, so both columns must hold
+// them; without its whole host name, the peer alone.
+void TForm_SyslogServer::ShowListOfSender(const QString& host, const QString& peer) {
+  PageControl->setCurrentWidget(TS_Syslog);
+  filterControl_->AddColumnCondition(kPeerColumn, peer, true);
+  if (!host.isEmpty()) filterControl_->AddColumnCondition(kHostColumn, host, true);
+}
+
+void TForm_SyslogServer::ShowListOfSeverity(int severity) {
+  PageControl->setCurrentWidget(TS_Syslog);
+  const auto code = static_cast<TIdSyslogSeverity>(severity);
+  filterControl_->AddColumnCondition(kSeverityColumn, QString::fromLatin1(SeverityText(code)),
+                                     true);
+}
+
 void TForm_SyslogServer::CreateActions() {
   ActionList = new QObject(this);
   ActionList->setObjectName(QStringLiteral("ActionList"));
@@ -268,7 +312,72 @@ void TForm_SyslogServer::CreateViewOptions() {
   Ansicht1->addActions({Filtern1, NachSchweregradeinfrben1, NeuestenMeldungenfolgen1});
   // Both go with the view, whose signals they follow.
   filterControl_ = new TListFilterControl(FilterBar, ShownMessages.get(), LV_Syslog, LV_Syslog);
+  connect(LV_Syslog, &TSyslogListView::ColumnConditionAsked, filterControl_,
+          &TListFilterControl::AddColumnCondition);
   new TFollowNewest(LV_Syslog, Action_Follow, LV_Syslog);
+}
+
+void TForm_SyslogServer::CreateDetailsOption() {
+  Action_Details = new QAction(QStringLiteral("&Details"), ActionList);
+  Action_Details->setObjectName(QStringLiteral("Action_Details"));
+  Action_Details->setShortcut(kDetailsShortcut);
+  Action_Details->setShortcutContext(Qt::WindowShortcut);
+  Action_Details->setCheckable(true);
+  Action_Details->setChecked(false);
+  addAction(Action_Details);
+  connect(Action_Details, &QAction::triggered, this, Guarded([this] { Action_DetailsExecute(); }));
+  Details1 = Action_Details;
+  Ansicht1->addAction(Details1);
+
+  DetailPane = new TDetailPane(TS_Syslog);
+  DetailPane->hide();
+  // Shown, the pane takes two fifths of the page below the list, whatever its contents.
+  DetailPane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  auto* page = static_cast<QVBoxLayout*>(TS_Syslog->layout());
+  page->setStretchFactor(LV_Syslog, 3);
+  page->addWidget(DetailPane, 2);
+  connect(LV_Syslog, &QAbstractItemView::activated, this,
+          Guarded([this] { LV_SyslogActivated(); }));
+  connect(LV_Syslog->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          Guarded([this] { ShowCurrentRowDetails(); }));
+  connect(ShownMessages.get(), &QAbstractItemModel::modelReset, this,
+          Guarded([this] { ShowCurrentRowDetails(); }));
+}
+
+void TForm_SyslogServer::CreateNotifications() {
+  Notifier = new TDesktopNotifier(this);
+  Benachrichtigenab1 = Ansicht1->addMenu(QStringLiteral("&Benachrichtigen ab: …"));
+  Benachrichtigenab1->setObjectName(QStringLiteral("Benachrichtigenab1"));
+  NotifyLevels = new QActionGroup(Benachrichtigenab1);
+  NotifyLevels->setObjectName(QStringLiteral("NotifyLevels"));
+  const auto addLevel = [this](const QString& caption, int severity) {
+    QAction* level = Benachrichtigenab1->addAction(caption);
+    level->setCheckable(true);
+    level->setData(severity);
+    NotifyLevels->addAction(level);
+    return level;
+  };
+  for (int severity = slEmergency; severity <= slWarning; ++severity) {
+    addLevel(QString::fromLatin1(SeverityText(static_cast<TIdSyslogSeverity>(severity))), severity);
+  }
+  addLevel(QStringLiteral("Aus"), -1)->setChecked(true);
+  connect(NotifyLevels, &QActionGroup::triggered, this, [this](const QAction* level) {
+    const int severity = level->data().toInt();
+    Notifier->SetThreshold(severity < 0 ? std::nullopt
+                                        : std::optional(static_cast<TIdSyslogSeverity>(severity)));
+  });
+  connect(Messages.get(), &TMessageList::Drained, this, &TForm_SyslogServer::NotifyDrained);
+}
+
+void TForm_SyslogServer::NotifyDrained(const TPackedRows& rows) {
+  if (!Notifier->Threshold() || isActiveWindow()) return;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const int severity =
+        static_cast<int>(SeverityFromText(rows.Text(row, kSeverityColumn)).value_or(slDebug));
+    if (!Notifier->Wanted(severity)) continue;
+    Notifier->Offer(severity, TextFromBytes(rows.Text(row, kHostColumn)),
+                    TextFromBytes(rows.Text(row, TSyslogListModel::MessageColumn)));
+  }
 }
 
 void TForm_SyslogServer::PlaceInScreenCentre() {
@@ -308,6 +417,7 @@ void TForm_SyslogServer::Action_ActiveExecute() {
 void TForm_SyslogServer::Action_ClearExecute() {
   if (AskConfirmation(this, QStringLiteral("Wollen Sie wirklich alle Meldungen löschen?"))) {
     Messages->Clear();
+    Statistics->Clear();
   }
 }
 
@@ -324,6 +434,29 @@ void TForm_SyslogServer::MNU_InfoClick() {
 void TForm_SyslogServer::Action_FilterExecute() {
   PageControl->setCurrentWidget(TS_Syslog);
   filterControl_->Open();
+}
+
+void TForm_SyslogServer::Action_DetailsExecute() {
+  DetailPane->setVisible(Action_Details->isChecked());
+  ShowCurrentRowDetails();
+}
+
+void TForm_SyslogServer::LV_SyslogActivated() {
+  Action_Details->setChecked(true);
+  Action_DetailsExecute();
+}
+
+void TForm_SyslogServer::ShowCurrentRowDetails() {
+  if (!DetailPane->isVisibleTo(this)) return;
+  const QModelIndex current = LV_Syslog->currentIndex();
+  // A refilter under way may not have placed the row yet.
+  if (!current.isValid() ||
+      static_cast<std::size_t>(current.row()) >= ShownMessages->ShownCount()) {
+    DetailPane->ShowNothing();
+    return;
+  }
+  const std::size_t row = ShownMessages->ListRow(static_cast<std::size_t>(current.row()));
+  DetailPane->Show(DetailsOf(Messages->Model()->Stored().Row(row), *UserRegionalFormats()));
 }
 
 void TForm_SyslogServer::Action_ColoursExecute() {
@@ -384,6 +517,9 @@ void TForm_SyslogServer::LV_SyslogInfoTip(TSyslogListView* /*Sender*/, int Item,
 
 void TForm_SyslogServer::IdSyslogServerSyslog(TComponent* /*Sender*/,
                                               TIdSysLogMessage& ASysLogMessage,
-                                              TIdSocketHandle& /*ABinding*/) {
-  Messages->AddToBatch(ASysLogMessage);
+                                              TIdSocketHandle& ABinding) {
+  const TDateTime received = Now();
+  Messages->AddToBatch(ASysLogMessage, received, static_cast<std::uint16_t>(ABinding.SenderPort()));
+  Statistics->Count(SeverityCode(ASysLogMessage.Severity()), ASysLogMessage.Hostname(),
+                    ASysLogMessage.SenderAddress(), received);
 }

@@ -6,8 +6,12 @@
 #include <memory>
 
 class FocusEnterWatcher;
+class TDetailPane;
 class TListFilterControl;
 class QAction;
+class QActionGroup;
+class TDesktopNotifier;
+class TPackedRows;
 class QCheckBox;
 class QFileDialog;
 class QLabel;
@@ -23,6 +27,8 @@ class TIdSyslogServer;
 class TIdSysLogMessage;
 class TMessageList;
 class TSpinEdit;
+class TStatisticsPage;
+class TStreamStatistics;
 class TStatusBar;
 class TSyslogFilterModel;
 class TSyslogListView;
@@ -66,6 +72,8 @@ class TForm_SyslogServer : public QMainWindow {
   void MNU_InfoClick();
   // Opens the filter bar, or puts the cursor back into its search field.
   void Action_FilterExecute();
+  // The filter bar's control, through which column conditions are added.
+  TListFilterControl* FilterControl() const { return filterControl_; }
   // Runs after Qt has inverted Checked of the checkable Action_Colours.
   void Action_ColoursExecute();
   void TS_ConfigEnter();
@@ -84,6 +92,9 @@ class TForm_SyslogServer : public QMainWindow {
   // order, and the receiver's destructor ends the listener that fills it, even
   // when switching off in the window's destructor failed.
   std::unique_ptr<TMessageList> Messages;
+  // What the page "Statistik" shows, counted on the listener thread like the
+  // rows; goes after the receiver for the same reason.
+  std::unique_ptr<TStreamStatistics> Statistics;
   // The rows that LV_Syslog shows: all of them, or those the filter passes.
   // Goes before Messages, after the views.
   std::unique_ptr<TSyslogFilterModel> ShownMessages;
@@ -132,9 +143,25 @@ class TForm_SyslogServer : public QMainWindow {
   QAction* NachSchweregradeinfrben1 = nullptr;
   QAction* NeuestenMeldungenfolgen1 = nullptr;
 
+  // "&Details" (F3) after the view options: the pane below the list that
+  // shows the current row in detail; hidden at start.
+  QAction* Action_Details = nullptr;
+  QAction* Details1 = nullptr;
+  TDetailPane* DetailPane = nullptr;
+
+  // "&Benachrichtigen ab: …" in "&Ansicht", after the view options: its
+  // submenu chooses the severity from which a message that arrives while the
+  // window is not active is told to the desktop; "Aus" at start.
+  QMenu* Benachrichtigenab1 = nullptr;
+  QActionGroup* NotifyLevels = nullptr;
+  TDesktopNotifier* Notifier = nullptr;
+
   // The page "Konfiguration" after its stored controls: TCP reception on or
   // off, a setting that Apply takes over with the port.
   QCheckBox* CB_Tcp = nullptr;
+
+  // The page "Statistik" after "Konfiguration".
+  TStatisticsPage* TS_Stats = nullptr;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -144,9 +171,23 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateReceiver(int port);
   void CreateSyslogPage();
   void CreateConfigPage();
+  void CreateStatisticsPage();
+  // A double click on the page "Statistik": the list with that filter.
+  void ShowListOfSender(const QString& host, const QString& peer);
+  void ShowListOfSeverity(int severity);
   void CreateActions();
   void CreateMenus();
   void CreateViewOptions();
+  void CreateDetailsOption();
+  // Runs after Qt has inverted Checked of the checkable Action_Details.
+  void Action_DetailsExecute();
+  // A double click or Enter on a row opens the pane.
+  void LV_SyslogActivated();
+  // The pane follows the current row while it is shown.
+  void ShowCurrentRowDetails();
+  void CreateNotifications();
+  // Offers the rows of a drain to the notifier while the window is not active.
+  void NotifyDrained(const TPackedRows& rows);
   void PlaceInScreenCentre();
 
   FocusEnterWatcher* configEnterWatcher_ = nullptr;

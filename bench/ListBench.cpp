@@ -7,7 +7,8 @@
 // Then the list at 1,000,000 rows of a realistic mix (message texts of 20 to
 // 1000 bytes, about 120 on average): `bytes_per_row` is the storage the list
 // holds per row against `text_bytes_per_row`, the bytes of the row's seven
-// texts; a batch of 1,000 rows appended to the full list; clearing it and
+// texts, and `datagram_bytes_per_row`, the bytes of the datagram that each row
+// keeps packed beside its texts; a batch of 1,000 rows appended to the full list; clearing it and
 // lowering its limit to 1,000 with the view shown; a font change with the
 // view shown; a drain into it at the memory bound; and saving it as CSV.
 #include <benchmark/benchmark.h>
@@ -31,6 +32,7 @@
 #include "MessageList.h"
 #include "PackedRows.h"
 #include "PendingRows.h"
+#include "RowDatagram.h"
 #include "RowFilter.h"
 #include "SharedRowTexts.h"
 #include "SyslogFilterModel.h"
@@ -80,18 +82,31 @@ class RealisticRows {
       texts.Texts[5] = SharedText(texts.Shared[5]);
       texts.Received = static_cast<double>(n);
       for (const std::string_view text : texts.Texts) textBytes_ += text.size();
+      datagram_.assign(kDatagramHead);
+      datagram_.append(host_).append(" ").append(message_);
+      datagramBytes_ += datagram_.size();
+      const TDatagramPiece pieces[] = {{kDatagramHead.size(), 2},
+                                       {kDatagramHead.size() + host_.size() + 1, 6}};
+      texts.Datagram = packer_.Pack(datagram_, 514, texts, pieces);
       rows.Append(texts);
     }
   }
-  double TextBytesPerRow() const {
-    return next_ == 0 ? 0 : static_cast<double>(textBytes_) / static_cast<double>(next_);
-  }
+  double TextBytesPerRow() const { return PerRow(textBytes_); }
+  double DatagramBytesPerRow() const { return PerRow(datagramBytes_); }
 
  private:
+  static constexpr std::string_view kDatagramHead = "<134>Dec 16 10:00:00 ";
+
+  double PerRow(std::uint64_t bytes) const {
+    return next_ == 0 ? 0 : static_cast<double>(bytes) / static_cast<double>(next_);
+  }
+
   std::mt19937_64 random_{42};
   std::uint64_t next_ = 0;
   std::uint64_t textBytes_ = 0;
-  std::string message_, sender_, host_;
+  std::uint64_t datagramBytes_ = 0;
+  std::string message_, sender_, host_, datagram_;
+  TDatagramPacker packer_;
 };
 
 // Fills `model` to `count` rows in batches of 10,000, as drains would.
@@ -185,6 +200,7 @@ void BM_MillionRowsStorage(benchmark::State& state) {
     state.counters["bytes_per_row"] =
         static_cast<double>(model.MemoryBytes()) / static_cast<double>(model.RowCount());
     state.counters["text_bytes_per_row"] = source.TextBytesPerRow();
+    state.counters["datagram_bytes_per_row"] = source.DatagramBytesPerRow();
   }
 }
 BENCHMARK(BM_MillionRowsStorage)->Iterations(1)->Unit(benchmark::kMillisecond);

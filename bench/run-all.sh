@@ -70,6 +70,8 @@ run flood_bench "$bin/flood_bench"
 run flood_bench_million "$bin/flood_bench" --max-msg=1000000
 run flood_bench_million_filter "$bin/flood_bench" --max-msg=1000000 --filter=00042
 run flood_bench_million_tcp "$bin/flood_bench" --max-msg=1000000 --tcp
+run flood_bench_stats_1 "$bin/flood_bench" --stats-page --senders=1
+run flood_bench_stats_million "$bin/flood_bench" --stats-page --senders=1000000
 run tcp_bench "$bin/tcp_bench"
 run soak_bench "$bin/soak_bench" --minutes=3 --max-msg=1000000
 

@@ -73,11 +73,11 @@ LongLengths ReadLongLengths(const char* bytes) {
 std::size_t RecordBytes(const TPackedRows::Record& record) {
   if (record.Lengths[0] == kLongRow) {
     const LongLengths lengths = ReadLongLengths(record.Bytes);
-    std::size_t bytes = sizeof lengths;
+    std::size_t bytes = sizeof lengths + record.DatagramBytes;
     for (const std::uint32_t length : lengths) bytes += length;
     return bytes;
   }
-  std::size_t bytes = 0;
+  std::size_t bytes = record.DatagramBytes;
   for (const std::uint16_t length : record.Lengths) {
     if (length < kSharedBase) bytes += length;
   }
@@ -178,10 +178,22 @@ TSyslogRow TPackedRows::Row(std::size_t row) const {
     copy.Texts[static_cast<std::size_t>(text)] = Text(row, text);
   }
   copy.Received = Received(row);
+  copy.Datagram = Datagram(row);
   return copy;
 }
 
+std::string_view TPackedRows::Datagram(std::size_t row) const {
+  const Record& record = RecordAt(row);
+  return std::string_view(record.Bytes + RecordBytes(record) - record.DatagramBytes,
+                          record.DatagramBytes);
+}
+
 namespace {
+
+// A datagram too long for its length is not kept (never a received one).
+std::string_view KeptDatagram(const TRowTexts& row) {
+  return row.Datagram.size() <= 0xFFFF ? row.Datagram : std::string_view();
+}
 
 bool IsLong(const TRowTexts& row) {
   for (std::size_t i = 0; i < row.Texts.size(); ++i) {
@@ -193,10 +205,10 @@ bool IsLong(const TRowTexts& row) {
 }  // namespace
 
 std::size_t TPackedRows::StoredBytes(const TRowTexts& row) {
-  std::size_t bytes = 0;
+  std::size_t bytes = KeptDatagram(row).size();
   if (IsLong(row)) {
     // Everything in full, shared texts too: such rows are rare.
-    bytes = sizeof(LongLengths);
+    bytes += sizeof(LongLengths);
     for (const std::string_view text : row.Texts) bytes += text.size();
     return bytes;
   }
@@ -207,7 +219,7 @@ std::size_t TPackedRows::StoredBytes(const TRowTexts& row) {
 }
 
 std::size_t TPackedRows::StoredBytes(const TSyslogRow& row) {
-  std::size_t bytes = 0;
+  std::size_t bytes = row.Datagram.size() <= 0xFFFF ? row.Datagram.size() : 0;
   bool isLong = false;
   for (const std::string& text : row.Texts) {
     bytes += text.size();
@@ -243,6 +255,9 @@ void TPackedRows::Append(const TRowTexts& row) {
     if (!row.Texts[i].empty()) std::memcpy(out, row.Texts[i].data(), row.Texts[i].size());
     out += row.Texts[i].size();
   }
+  const std::string_view datagram = KeptDatagram(row);
+  if (!datagram.empty()) std::memcpy(out, datagram.data(), datagram.size());
+  record.DatagramBytes = static_cast<std::uint16_t>(datagram.size());
   Chunk& chunk = chunks_.back();
   chunk.Used += bytes;
   ++size_;
@@ -253,6 +268,7 @@ void TPackedRows::Append(const TSyslogRow& row) {
   TRowTexts texts;
   for (std::size_t i = 0; i < row.Texts.size(); ++i) texts.Texts[i] = row.Texts[i];
   texts.Received = row.Received;
+  texts.Datagram = row.Datagram;
   Append(texts);
 }
 

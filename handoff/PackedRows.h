@@ -28,6 +28,9 @@ struct TRowTexts {
   std::array<std::string_view, TextCount> Texts{};
   std::array<TSharedText, TextCount> Shared{};
   TDateTime Received = 0;
+  // The packed datagram (RowDatagram.h), stored after the texts; at most
+  // 65,535 bytes.
+  std::string_view Datagram;
 };
 
 // A row's leading texts as they are stored, read in one go: each text's view
@@ -42,12 +45,14 @@ struct TStoredTexts {
 };
 
 // The fixed part of a stored row: where its bytes lie and how they divide
-// into its texts. 40 bytes for eleven texts.
+// into its texts, and the length of its packed datagram, which follows them.
+// 40 bytes for eleven texts.
 template <int Texts>
 struct TRowRecordOf {
   TDateTime Received;
   const char* Bytes;
   std::array<std::uint16_t, Texts> Lengths;
+  std::uint16_t DatagramBytes;
 };
 static_assert(sizeof(TRowRecordOf<TSyslogRow::TextCount>) <= 40, "a row's record fits its budget");
 
@@ -95,6 +100,8 @@ class TPackedRows {
   const char* RowStart(std::size_t row) const { return RecordAt(row).Bytes; }
   // A copy of the row as plain strings.
   TSyslogRow Row(std::size_t row) const;
+  // The row's packed datagram (RowDatagram.h); empty when it keeps none.
+  std::string_view Datagram(std::size_t row) const;
   // Copies of the oldest and the newest row; not when empty.
   TSyslogRow front() const { return Row(0); }
   TSyslogRow back() const { return Row(size_ - 1); }

@@ -4,13 +4,13 @@
 #include "UserRegionalFormats.h"
 
 void TRowProducer::Add(const TIdSysLogMessage& message, TDateTime received,
-                       const RegionalFormats& formats) {
-  batch_.Append(texts_.Of(message, received, formats));
+                       const RegionalFormats& formats, std::uint16_t port) {
+  batch_.Append(texts_.Of(message, received, formats, port));
 }
 
-void TRowProducer::Add(const TIdSysLogMessage& message) {
+void TRowProducer::Add(const TIdSysLogMessage& message, std::uint16_t port) {
   const TDateTime received = Now();
-  Add(message, received, *UserRegionalFormats());
+  Add(message, received, *UserRegionalFormats(), port);
 }
 
 bool TRowProducer::BatchEnd() { return queue_.Push(batch_); }

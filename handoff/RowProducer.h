@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "DateTime.h"
 #include "MessageRowTexts.h"
 #include "PackedRows.h"
@@ -19,9 +21,11 @@ class TRowProducer {
 
   // Adds the row of `message` to the batch; the consumer sees nothing of it
   // before BatchEnd.
-  void Add(const TIdSysLogMessage& message, TDateTime received, const RegionalFormats& formats);
+  // `port`: the sender's, 0 when unknown.
+  void Add(const TIdSysLogMessage& message, TDateTime received, const RegionalFormats& formats,
+           std::uint16_t port = 0);
   // The same, received now, in the user's formats in force.
-  void Add(const TIdSysLogMessage& message);
+  void Add(const TIdSysLogMessage& message, std::uint16_t port = 0);
   // Queues the batch's rows in order under one lock (TPendingRows::Push). True
   // when the queue was empty before and rows were handed over: the caller then
   // wakes the consumer once.

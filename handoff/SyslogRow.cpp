@@ -11,6 +11,7 @@ TSyslogRow MakeSyslogRow(const TIdSysLogMessage& message, TDateTime received,
   TSyslogRow row;
   for (std::size_t i = 0; i < row.Texts.size(); ++i) row.Texts[i] = of.Texts[i];
   row.Received = of.Received;
+  row.Datagram = of.Datagram;
   return row;
 }
 

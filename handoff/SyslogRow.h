@@ -25,12 +25,16 @@ struct TSyslogRow {
   static constexpr int TextCount = 11;
   std::array<std::string, TextCount> Texts;
   TDateTime Received = 0;
+  // The datagram with the sender's port, packed (RowDatagram.h); empty for a
+  // row that came from no datagram.
+  std::string Datagram;
 };
 
 // The row of a message: DateTimeText of MessageTime, SenderAddress, Hostname,
 // Pri in decimal, FacilityText, SeverityText and the Msg text without the
 // bytes 0 to 32 at its ends; then MsgId, StructuredData and TimestampText
-// unless they are "-", and the ProcId of a message whose AppName is "-".
+// unless they are "-", and the ProcId of a message whose AppName is "-"; with
+// them the message's DatagramText, received from port 0.
 // Any thread that may read the message.
 TSyslogRow MakeSyslogRow(const TIdSysLogMessage& message, TDateTime received,
                          const RegionalFormats& formats);

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   xvfb xauth fonts-dejavu-core locales
   bsdutils python3 # the interop tests' senders: logger and Python's logging
+  dbus-daemon      # a private session bus for the notification tests
 )
 
 missing=()

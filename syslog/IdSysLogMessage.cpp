@@ -94,6 +94,7 @@ void TIdSysLogMessage::Reset() {
   messageTime_ = 0;
   AssignDefaultHostname(hostname_);
   datagramText_.clear();
+  cutOffText_.clear();
   senderAddress_.clear();
   msg_.ClearText();
   if (msg_.PIDAvailable()) msg_.SetPIDAvailable(false);
@@ -109,6 +110,9 @@ void TIdSysLogMessage::Reset() {
   // buffer modulo 4 KiB, and copying the MSG across measured 6% slower.
   if (readBuffer_.capacity() < kMaxDatagram) readBuffer_.reserve(kMaxDatagram);
   if (datagramText_.capacity() < kMaxDatagram) datagramText_.reserve(kMaxDatagram);
+  if (cutOffText_.capacity() < kMaxDatagram - kMaxHostname) {
+    cutOffText_.reserve(kMaxDatagram - kMaxHostname);
+  }
 }
 
 void TIdSysLogMessage::ClearRfc5424Fields() {
@@ -174,12 +178,16 @@ void TIdSysLogMessage::Assign(const TPersistent& source) {
 void TIdSysLogMessage::Parse() { ParseDatagram(std::string::npos); }
 
 void TIdSysLogMessage::ParseDatagram(std::size_t rfc3164Limit) {
+  cutOffText_.clear();
   std::size_t cursor = 0;
   ParsePri(cursor);
   // Only a valid PRI moves the cursor. An RFC 5424 header sets all its fields.
   if (cursor > 0 && ParseRfc5424(cursor)) return;
   ClearRfc5424Fields();
-  if (datagramText_.size() > rfc3164Limit) datagramText_.resize(rfc3164Limit);
+  if (datagramText_.size() > rfc3164Limit) {
+    cutOffText_.assign(datagramText_, rfc3164Limit);
+    datagramText_.resize(rfc3164Limit);
+  }
   ParseHeader(cursor);
   ParseMsg(cursor);
 }

@@ -67,6 +67,10 @@ class TIdSysLogMessage : public TComponent {
 
   // The raw text that was parsed (at most 1024 bytes when set by ReadDatagram).
   const std::string& DatagramText() const { return datagramText_; }
+  // What ReadDatagram left out of DatagramText: the bytes of an RFC 3164
+  // datagram after its first 1024, which are not parsed. DatagramText and
+  // these are the datagram as received; empty for a shorter one.
+  const std::string& CutOffText() const { return cutOffText_; }
   // Stores the text and parses it: every parse sets Pri, MessageTime, Hostname,
   // Msg().Text() and the RFC 5424 fields anew. A text whose header is valid
   // RFC 5424 is read as such; any other as RFC 3164, where malformed parts
@@ -160,6 +164,7 @@ class TIdSysLogMessage : public TComponent {
   std::string hostname_;
   TDateTime messageTime_ = 0;
   std::string datagramText_;
+  std::string cutOffText_;
   // Where ReadDatagram reads to before it keeps the bytes; swapped, not freed.
   std::string readBuffer_;
   std::string senderAddress_;

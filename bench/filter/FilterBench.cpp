@@ -1,7 +1,8 @@
 // Refiltering benchmark: 1,000,000 rows of a realistic mix are held in the
 // message list, shown through the filter model in a list view (offscreen).
-// A substring filter and then a regular expression are put in force, as the
-// filter bar does, and the event loop is served until every row is tested.
+// A substring filter, a regular expression and then a column condition (only
+// the rows of one host, as its cell's context menu asks) are put in force, as
+// the filter bar does, and the event loop is served until every row is tested.
 // Prints the wall time of each refilter and the longest single step of the
 // event loop meanwhile (the first step runs inside the change itself), and
 // apart from it the longest step while the view then lays out and paints
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
   TFilterSettings expression;
   expression.Text = QStringLiteral("disk fail(ed|ure) on sd[a-z]");
   expression.RegularExpression = true;
+  TFilterSettings column;
+  column.Conditions.push_back({2, QStringLiteral("host07"), true});
 
   const Outcome bySubstring = MedianRefilter(model, substring, repeat);
   std::printf(
@@ -156,8 +159,15 @@ int main(int argc, char** argv) {
       "then %.1f ms while the view shows them\n",
       qPrintable(expression.Text), byExpression.shown, rowCount, byExpression.totalMs,
       byExpression.cpuMs, byExpression.maxStepMs, byExpression.maxSettleStepMs);
-  std::printf("filter rows=%zu substring_ms=%.1f regex_ms=%.1f max_step_ms=%.1f\n", rowCount,
-              bySubstring.totalMs, byExpression.totalMs,
-              std::max(bySubstring.maxStepMs, byExpression.maxStepMs));
+  const Outcome byColumn = MedianRefilter(model, column, repeat);
+  std::printf(
+      "column Hostname = %s: %zu of %zu rows in %.1f ms (CPU %.1f ms), longest step %.1f ms, "
+      "then %.1f ms while the view shows them\n",
+      qPrintable(column.Conditions.front().Value), byColumn.shown, rowCount, byColumn.totalMs,
+      byColumn.cpuMs, byColumn.maxStepMs, byColumn.maxSettleStepMs);
+  std::printf("filter rows=%zu substring_ms=%.1f regex_ms=%.1f max_step_ms=%.1f column_ms=%.1f\n",
+              rowCount, bySubstring.totalMs, byExpression.totalMs,
+              std::max({bySubstring.maxStepMs, byExpression.maxStepMs, byColumn.maxStepMs}),
+              byColumn.totalMs);
   return 0;
 }

@@ -7,13 +7,18 @@
 // under the same load, and what a bare recvmmsg() receiver (the ceiling of one
 // thread) gets under the same sender.
 //
-//   flood_bench [--seconds=N] [--max-msg=N] [--filter=TEXT] [--tcp[=C]]
+//   flood_bench [--seconds=N] [--max-msg=N] [--filter=TEXT] [--tcp[=C]] [--stats-page]
+//               [--senders=N]
 //
 // --seconds: how long each load is sent (10); --max-msg: the row limit
 // (1000); --filter: a text put in force in the filter bar before the flood,
 // so that every arriving row is tested; --tcp: the same messages, each ended
 // by LF, over C TCP connections (1) instead of datagrams, against a bare TCP
-// receiver (one epoll loop reading 64 KiB at a time) as both references.
+// receiver (one epoll loop reading 64 KiB at a time) as both references;
+// --stats-page: the page "Statistik" shown all through the flood instead of
+// the list; --senders: the datagrams come from N addresses of 127.0.0.0/8,
+// 127.0.0.9 sending every 20th, and the line names the first of the page's
+// top 10 (top_sender=).
 //
 // Before the flood the list holds --max-msg rows (filled as a long flood of
 // the same datagrams would have left it), and the view follows the newest
@@ -21,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -47,6 +53,8 @@
 #include "ReferenceReceiver.h"
 #include "ServeEvents.h"
 #include "SharedRowTexts.h"
+#include "StatisticsPage.h"
+#include "StreamStatistics.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "TcpLoadSender.h"
@@ -64,6 +72,8 @@ struct Options {
   std::uint32_t maxMsg = 1000;
   std::string filter;
   int tcpConnections = 0;  // 0: UDP
+  bool statsPage = false;
+  std::uint32_t senders = 0;  // 0: not given, 127.0.0.1 alone
 };
 
 struct Load {
@@ -84,6 +94,7 @@ struct WindowOutcome {
   std::uint64_t drains = 0;         // wake-ups that appended rows
   double processNsPerDatagram = 0;  // every thread but the sender's
   int rcvbufBytes = 0;
+  std::string topSender;  // the peer of the first of the statistics' top 10
 };
 
 struct BareOutcome {
@@ -101,7 +112,8 @@ std::int64_t ProcessCpuNs() {
 
 // Sends for `seconds`, paced or not, over TCP where `tcpConnections` is not 0;
 // returns how many datagrams the system took, or frames were written.
-std::uint64_t SendFor(int port, std::uint64_t perSecond, int seconds, int tcpConnections) {
+std::uint64_t SendFor(int port, std::uint64_t perSecond, int seconds, int tcpConnections,
+                      std::uint32_t senders) {
   if (tcpConnections > 0) {
     TcpLoadSender sender(port, tcpConnections);
     if (!sender.Connected()) {
@@ -113,6 +125,7 @@ std::uint64_t SendFor(int port, std::uint64_t perSecond, int seconds, int tcpCon
     return sender.Send(~std::uint64_t{0}, 0, SteadyClock::now() + std::chrono::seconds(seconds));
   }
   LoadSender sender;
+  if (senders > 1) sender.SetSenders(senders);
   const auto seconds64 = static_cast<std::uint64_t>(seconds);
   if (perSecond != 0) return sender.Send(port, perSecond * seconds64, perSecond);
   const auto end = SteadyClock::now() + std::chrono::seconds(seconds);
@@ -184,6 +197,7 @@ WindowOutcome RunWindow(const Load& load, const Options& options) {
   if (!options.filter.empty()) FilterBy(window, options.filter);
   // Follows the newest row as a user would: "Neuesten Meldungen folgen".
   window.Action_Follow->setChecked(true);
+  if (options.statsPage) window.PageControl->setCurrentWidget(window.TS_Stats);
   TIdSyslogServer& server = *window.IdSyslogServer;
   if (options.tcpConnections > 0 && !server.TcpFailure().empty()) {
     std::fprintf(stderr, "the window does not receive TCP: %s\n", server.TcpFailure().c_str());
@@ -229,7 +243,7 @@ WindowOutcome RunWindow(const Load& load, const Options& options) {
   std::thread sender([&] {
     ThreadCpuClock own;
     own.CaptureCurrentThread();
-    outcome.sent = SendFor(port, load.perSecond, seconds, options.tcpConnections);
+    outcome.sent = SendFor(port, load.perSecond, seconds, options.tcpConnections, options.senders);
     senderCpuNs = own.Nanoseconds();
     sending = false;
   });
@@ -259,12 +273,14 @@ WindowOutcome RunWindow(const Load& load, const Options& options) {
       static_cast<double>(ProcessCpuNs() - processCpuBefore - senderCpuNs.load());
   outcome.processNsPerDatagram =
       outcome.socket > 0 ? processCpu / static_cast<double>(outcome.socket) : 0;
+  const TStreamFigures figures = window.Statistics->Figures();
+  outcome.topSender = figures.TopSenders.empty() ? "-" : figures.TopSenders.front().Peer;
   server.SetActive(false);
   return outcome;
 }
 
-BareOutcome RunBare(const Load& load, int seconds, ReceiverUnderLoad& receiver,
-                    int tcpConnections) {
+BareOutcome RunBare(const Load& load, int seconds, ReceiverUnderLoad& receiver, int tcpConnections,
+                    std::uint32_t senders) {
   if (tcpConnections > 0) {
     TcpLoadSender(receiver.Port(), 1).Send(1, 0);
   } else {
@@ -277,7 +293,7 @@ BareOutcome RunBare(const Load& load, int seconds, ReceiverUnderLoad& receiver,
   const std::uint64_t before = receiver.Received();
   const std::int64_t cpuBefore = receiver.ListenerClock().Nanoseconds();
   BareOutcome outcome;
-  outcome.sent = SendFor(receiver.Port(), load.perSecond, seconds, tcpConnections);
+  outcome.sent = SendFor(receiver.Port(), load.perSecond, seconds, tcpConnections, senders);
   // Until nothing more comes.
   std::uint64_t last = receiver.Received();
   for (int quiet = 0; quiet < 30; ++quiet) {
@@ -303,6 +319,10 @@ Options OptionsFromArguments(int argc, char** argv) {
     if (std::strncmp(argv[i], "--filter=", 9) == 0) options.filter = argv[i] + 9;
     if (std::strcmp(argv[i], "--tcp") == 0) options.tcpConnections = 1;
     if (std::strncmp(argv[i], "--tcp=", 6) == 0) options.tcpConnections = std::atoi(argv[i] + 6);
+    if (std::strcmp(argv[i], "--stats-page") == 0) options.statsPage = true;
+    if (std::strncmp(argv[i], "--senders=", 10) == 0) {
+      options.senders = static_cast<std::uint32_t>(std::strtoul(argv[i] + 10, nullptr, 10));
+    }
   }
   if (options.seconds <= 0) options.seconds = 10;
   return options;
@@ -323,24 +343,26 @@ int main(int argc, char** argv) {
   const int seconds = options.seconds;
   const Load loads[] = {{"max", 0}, {"100000", 100000}};
   std::vector<std::string> table;
-  const std::string transport =
-      options.tcpConnections > 0 ? " transport=tcp conns=" + std::to_string(options.tcpConnections)
-                                 : std::string();
+  std::string transport = options.tcpConnections > 0
+                              ? " transport=tcp conns=" + std::to_string(options.tcpConnections)
+                              : std::string();
+  if (options.statsPage) transport += " stats_page";
+  if (options.senders > 0) transport += " senders=" + std::to_string(options.senders);
   for (const Load& load : loads) {
     const WindowOutcome ours = RunWindow(load, options);
     BareOutcome bare;
     BareOutcome mmsg;
     if (options.tcpConnections > 0) {
       TcpReferenceReceiver receiver;
-      bare = RunBare(load, seconds, receiver, options.tcpConnections);
+      bare = RunBare(load, seconds, receiver, options.tcpConnections, 0);
       mmsg = bare;
     } else {
       {
         ReferenceReceiver onePerWakeUp(ReferenceReceiver::Form::kOnePerWakeUp);
-        bare = RunBare(load, seconds, onePerWakeUp, 0);
+        bare = RunBare(load, seconds, onePerWakeUp, 0, options.senders);
       }
       ReferenceReceiver batched(ReferenceReceiver::Form::kBatched);
-      mmsg = RunBare(load, seconds, batched, 0);
+      mmsg = RunBare(load, seconds, batched, 0, options.senders);
     }
     std::printf(
         "load=%s%s max-msg=%u filter=\"%s\" for %d s: window sent %llu, socket %llu, counted %llu, "
@@ -359,17 +381,19 @@ int main(int argc, char** argv) {
         ours.processNsPerDatagram, bare.cpuNsPerDatagram, Ull(bare.sent), Ull(bare.received),
         mmsg.cpuNsPerDatagram, Ull(mmsg.sent), Ull(mmsg.received), ours.rcvbufBytes);
     std::fflush(stdout);
-    char line[448];
+    const std::string topSender =
+        options.senders > 0 ? " top_sender=" + ours.topSender : std::string();
+    char line[640];
     std::snprintf(line, sizeof line,
                   "load=%s%s sent=%llu socket=%llu counted=%llu shown=%zu lat_p50_ms=%.2f "
                   "lat_p99_ms=%.2f lat_max_ms=%.2f peak_rss_mb=%.1f cpu_ratio=%.2f "
-                  "reference=%llu ratio=%.3f proc_us=%.2f rcvbuf_bytes=%d",
+                  "reference=%llu ratio=%.3f proc_us=%.2f rcvbuf_bytes=%d%s",
                   load.name, transport.c_str(), Ull(ours.sent), Ull(ours.socket), Ull(ours.counted),
                   ours.shown, ours.latency.p50Ms, ours.latency.p99Ms, ours.latency.maxMs,
                   ours.peakMb, Ratio(ours.cpuNsPerDatagram, bare.cpuNsPerDatagram),
                   Ull(mmsg.received),
                   Ratio(static_cast<double>(ours.socket), static_cast<double>(mmsg.received)),
-                  ours.processNsPerDatagram / 1000.0, ours.rcvbufBytes);
+                  ours.processNsPerDatagram / 1000.0, ours.rcvbufBytes, topSender.c_str());
     table.emplace_back(line);
   }
   std::printf("\n");

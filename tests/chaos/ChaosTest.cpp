@@ -1,7 +1,8 @@
 // A chaos run of the real main window: two threads flood it with good and bad
 // datagrams and two more connect over TCP, send whole and half frames and
-// disconnect at random, while a seeded random sequence works every command,
-// and the window's promises are checked after each step. At every quiet point
+// disconnect at random, while a seeded random sequence works every command
+// (column filters among them), and the window's promises are checked after
+// each step. At every quiet point
 // each datagram sent must be counted by the list or as a loss by cause in
 // panel 1's tooltip, each TCP frame by the list or as a loss in the
 // receiver's TCP counts, and numbered marker rows must arrive whole and in
@@ -17,8 +18,10 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
@@ -37,15 +40,21 @@
 #include "ChaosModals.h"
 #include "ChaosSenders.h"
 #include "CsvCellRule.h"
+#include "DetailPane.h"
+#include "FilterBar.h"
 #include "IdSysLogServer.h"
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
+#include "StatisticsPage.h"
 #include "StatusBar.h"
 #include "StreamCounts.h"
+#include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
+#include "SyslogListView.h"
 #include "TSpinEdit.h"
 #include "TcpChaosSenders.h"
+#include "TextFromBytes.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
@@ -66,12 +75,26 @@ int SecondsFromEnvironment() {
   return SYSLOG_CHAOS_DEFAULT_SECONDS;
 }
 
-enum class Step { Flow, Toggle, ApplyPort, ApplyLimit, Clear, SaveCsv, SaveText, SaveFull, About };
+enum class Step {
+  Flow,
+  Toggle,
+  ApplyPort,
+  ApplyLimit,
+  Clear,
+  SaveCsv,
+  SaveText,
+  SaveFull,
+  About,
+  ColumnFilters,
+  Details,
+  Statistics
+};
 
 const char* StepName(Step step) {
   static const char* const names[] = {
-      "flow",      "toggle Aktiv",          "apply port", "apply limit", "clear", "save csv",
-      "save text", "save to a full device", "about"};
+      "flow",  "toggle Aktiv",   "apply port", "apply limit",
+      "clear", "save csv",       "save text",  "save to a full device",
+      "about", "column filters", "details",    "statistics"};
   return names[static_cast<int>(step)];
 }
 
@@ -149,21 +172,38 @@ class ChaosTest : public WindowTest {
       return Step::ApplyLimit;
     }
     static const Step weighted[] = {
-        Step::Flow,      Step::Flow,      Step::Flow,       Step::Toggle,   Step::Toggle,
-        Step::ApplyPort, Step::ApplyPort, Step::ApplyLimit, Step::Clear,    Step::Clear,
-        Step::SaveCsv,   Step::SaveCsv,   Step::SaveText,   Step::SaveFull, Step::About};
+        Step::Flow,          Step::Flow,      Step::Flow,       Step::Toggle,   Step::Toggle,
+        Step::ApplyPort,     Step::ApplyPort, Step::ApplyLimit, Step::Clear,    Step::Clear,
+        Step::SaveCsv,       Step::SaveCsv,   Step::SaveText,   Step::SaveFull, Step::About,
+        Step::ColumnFilters, Step::Details,   Step::Statistics};
     return weighted[Below(std::size(weighted))];
+  }
+
+  // Makes a random row the current one and opens or closes the detail pane,
+  // copying what it shows while it is open.
+  void ToggleDetails() {
+    QAbstractItemView& view = *window->LV_Syslog;
+    const int rows = view.model()->rowCount();
+    if (rows > 0) {
+      view.setCurrentIndex(
+          view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(rows))), 0));
+    }
+    window->Action_Details->trigger();
+    if (window->DetailPane->isVisible()) window->DetailPane->Copy();
+    QTest::qWait(static_cast<int>(10 + Below(40)));
   }
 
   std::size_t Below(std::size_t bound) {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
   }
 
-  // Flow, About and Clear run while datagrams stream in; every other step
+  // Flow, About, Clear and the view steps run while datagrams stream in; every other step
   // between two quiet points. Returns how long the step took.
   std::chrono::steady_clock::duration Run(Step step) {
     const auto start = std::chrono::steady_clock::now();
-    const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear;
+    const bool quiet = step != Step::Flow && step != Step::About && step != Step::Clear &&
+                       step != Step::ColumnFilters && step != Step::Details &&
+                       step != Step::Statistics;
     if (quiet) {
       Pause();
       QuietPoint();
@@ -196,10 +236,121 @@ class ChaosTest : public WindowTest {
       case Step::About:
         window->MNU_Info->trigger();
         break;
+      case Step::ColumnFilters:
+        ColumnFilters();
+        break;
+      case Step::Details:
+        ToggleDetails();
+        break;
+      case Step::Statistics:
+        ShowStatistics();
+        break;
     }
     if (quiet) QuietPoint();
     Resume();
     return std::chrono::steady_clock::now() - start;
+  }
+
+  // While datagrams stream in: one or two conditions on the values of shown
+  // cells, as their context menu puts them; the rows shown must be exactly
+  // those that meet them. Then each is removed by its button and the bar
+  // closed, which shows every row again.
+  void ColumnFilters() {
+    TSyslogListView& view = *window->LV_Syslog;
+    for (std::size_t i = 0, count = 1 + Below(2); i < count; ++i) {
+      const int shown = view.model()->rowCount();
+      if (shown == 0) break;
+      const int column = static_cast<int>(Below(static_cast<std::size_t>(kColumns)));
+      const QModelIndex cell =
+          view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(shown))), column);
+      emit view.ColumnConditionAsked(column, cell.data().toString(), Below(2) == 0);
+    }
+    QTest::qWait(static_cast<int>(10 + Below(90)));
+    ExpectShownRowsMeetTheConditions();
+    RemoveConditions();
+  }
+
+  void RemoveConditions() {
+    TFilterBar& bar = *window->FilterBar;
+    // Each removal makes the buttons anew.
+    for (std::size_t left = bar.Conditions().size(); left > 0; --left) {
+      for (QToolButton* chip :
+           bar.ConditionsRow->findChildren<QToolButton*>(QStringLiteral("RemoveConditionButton"))) {
+        if (chip->isHidden()) continue;
+        chip->click();
+        break;
+      }
+    }
+    EXPECT_TRUE(bar.Conditions().empty());
+    if (bar.isVisible()) bar.CloseButton->click();
+    EXPECT_EQ(window->ShownMessages->ShownCount(), window->Messages->Model()->RowCount());
+  }
+
+  // While datagrams stream in: the page "Statistik" is shown for a while and
+  // its severity counts must add up to its total; sometimes a double click on
+  // a sender then shows the list filtered by it, which must show exactly that
+  // sender's rows, before the conditions are removed again.
+  void ShowStatistics() {
+    TStatisticsPage& page = *window->TS_Stats;
+    window->PageControl->setCurrentWidget(&page);
+    QTest::qWait(static_cast<int>(10 + Below(1500)));
+    page.Refresh();
+    EXPECT_EQ(SumOfColumn(*page.TV_Severities, 1), GermanNumber(page.LB_Total->text()));
+    QTableWidget& top = *page.TV_Senders;
+    if (top.rowCount() == 0 || Below(2) == 0) {
+      window->PageControl->setCurrentWidget(window->TS_Syslog);
+      return;
+    }
+    const int row = static_cast<int>(Below(static_cast<std::size_t>(top.rowCount())));
+    const QPoint cell = top.visualRect(top.model()->index(row, 0)).center();
+    // A double click comes after the first click's press, which picks the cell.
+    QTest::mouseClick(top.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(top.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
+    // Peer and host name; the peer alone for a host name longer than was counted.
+    EXPECT_FALSE(window->FilterBar->Conditions().empty());
+    QTest::qWait(static_cast<int>(10 + Below(90)));
+    ExpectShownRowsMeetTheConditions();
+    RemoveConditions();
+  }
+
+  static std::uint64_t GermanNumber(QString text) { return text.remove(QChar(u'.')).toULongLong(); }
+
+  static std::uint64_t SumOfColumn(const QTableWidget& table, int column) {
+    std::uint64_t sum = 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+      sum += GermanNumber(table.item(row, column)->text());
+    }
+    return sum;
+  }
+
+  void ExpectShownRowsMeetTheConditions() {
+    TSyslogFilterModel& shown = *window->ShownMessages;
+    shown.TestAllNow();
+    const std::vector<TColumnCondition>& conditions = window->FilterBar->Conditions();
+    const TSyslogListModel& rows = *window->Messages->Model();
+    const auto meets = [&](std::size_t row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const QString text = TextFromBytes(rows.Text(row, column));
+        bool keepAsked = false;
+        bool kept = false;
+        for (const TColumnCondition& condition : conditions) {
+          if (condition.Column != column) continue;
+          if (!condition.Keep && condition.Value == text) return false;
+          keepAsked = keepAsked || condition.Keep;
+          kept = kept || (condition.Keep && condition.Value == text);
+        }
+        if (keepAsked && !kept) return false;
+      }
+      return true;
+    };
+    std::vector<std::size_t> expected;
+    for (std::size_t row = 0; row < rows.RowCount(); ++row) {
+      if (meets(row)) expected.push_back(row);
+    }
+    std::vector<std::size_t> actual;
+    for (std::size_t row = 0; row < shown.ShownCount(); ++row) actual.push_back(shown.ListRow(row));
+    EXPECT_EQ(actual, expected) << conditions.size() << " conditions";
   }
 
   int PickPort() {

@@ -49,6 +49,22 @@ TEST_F(ReadDatagramTest, KeepsOnlyTheFirst1024Bytes) {
   EXPECT_EQ(message->Msg().Text().size(), 1024u - 22u);
 }
 
+// What is not parsed is still there for whoever shows the datagram as received.
+TEST_F(ReadDatagramTest, KeepsTheBytesAfterTheFirst1024ApartUntilTheNextDatagram) {
+  std::string datagram = "<13>Oct 11 22:14:15 h ";
+  datagram.resize(2000, 'x');
+  datagram.back() = 'z';
+  Receive(datagram);
+  EXPECT_EQ(message->CutOffText(), datagram.substr(1024));
+  const std::string rfc5424 = "<13>1 - h app - - - " + std::string(3000, 'y');
+  Receive(rfc5424);
+  EXPECT_EQ(message->DatagramText(), rfc5424);
+  EXPECT_EQ(message->CutOffText(), "");
+  Receive(datagram);
+  Receive("<13>Oct 11 22:14:15 h short");
+  EXPECT_EQ(message->CutOffText(), "");
+}
+
 TEST_F(ReadDatagramTest, ReadsFromTheStreamPositionOnAndOnlySizeBytes) {
   TMemoryStream stream;
   const std::string bytes = "abc<13>hello-and-more";

@@ -1,0 +1,100 @@
+#include "DesktopNotifier.h"
+
+#include <QDBusMessage>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+// Urgency levels of the notification service.
+constexpr unsigned char kNormal = 1;
+constexpr unsigned char kCritical = 2;
+
+// The service may read the body as markup: a sender's text must not become
+// a link or an image.
+QString BodyText(QString text, std::uint64_t more) {
+  if (text.size() > TDesktopNotifier::MaxBodyLength) {
+    text = text.left(TDesktopNotifier::MaxBodyLength - 1) + QChar(u'…');
+  }
+  text = text.toHtmlEscaped();
+  if (more > 0) text += QStringLiteral("\nund %1 weitere").arg(more);
+  return text;
+}
+
+}  // namespace
+
+TDesktopNotifier::TDesktopNotifier(QObject* parent) : QObject(parent) {
+  due_.setSingleShot(true);
+  connect(&due_, &QTimer::timeout, this, &TDesktopNotifier::SendDue);
+}
+
+void TDesktopNotifier::SetThreshold(std::optional<TIdSyslogSeverity> threshold) {
+  threshold_ = threshold;
+  if (!threshold_) {
+    held_.reset();
+    due_.stop();
+  }
+}
+
+bool TDesktopNotifier::Wanted(int severity) const {
+  return threshold_ && severity >= 0 && severity <= static_cast<int>(*threshold_);
+}
+
+void TDesktopNotifier::Offer(int severity, const QString& host, const QString& text) {
+  if (!Wanted(severity)) return;
+  const auto now = clock_();
+  if (!held_ && (!lastSent_ || now - *lastSent_ >= Interval)) {
+    lastSent_ = now;
+    Send(Held{severity, host, text, 0});
+    return;
+  }
+  if (!held_) {
+    held_ = Held{severity, host, text, 0};
+  } else {
+    ++held_->More;
+    // The most urgent is shown, the first of equals.
+    if (severity < held_->Severity) {
+      held_->Severity = severity;
+      held_->Host = host;
+      held_->Text = text;
+    }
+  }
+  ArmTimer(now);
+}
+
+void TDesktopNotifier::SendDue() {
+  if (!held_) return;
+  const auto now = clock_();
+  if (lastSent_ && now - *lastSent_ < Interval) {
+    ArmTimer(now);
+    return;
+  }
+  lastSent_ = now;
+  const Held message = *held_;
+  held_.reset();
+  Send(message);
+}
+
+void TDesktopNotifier::ArmTimer(std::chrono::steady_clock::time_point now) {
+  if (due_.isActive()) return;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*lastSent_ + Interval - now);
+  due_.start(std::max(left, std::chrono::milliseconds{1}));
+}
+
+void TDesktopNotifier::Send(const Held& message) {
+  if (!bus_) bus_ = QDBusConnection::sessionBus();
+  if (!bus_->isConnected()) return;
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+  QVariantMap hints;
+  hints.insert(QStringLiteral("urgency"),
+               QVariant::fromValue(message.Severity <= slCritical ? kCritical : kNormal));
+  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("com.example.VenkaroSyslogServer"));
+  call << QStringLiteral("Venkaro's Syslog-Server Demo") << 0u
+       << QStringLiteral("com.example.VenkaroSyslogServer") << message.Host
+       << BodyText(message.Text, message.More) << QStringList() << hints << -1;
+  // Sent without waiting for the answer; an error (no service) is dropped.
+  bus_->send(call);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+
+class TSyslogListModel;
+
+// The row `listRow` of the message list as the clipboard takes it: the seven
+// column texts as the screen shows them, separated by tabs, and a line break.
+QString RowCopyText(const TSyslogListModel& rows, std::size_t listRow);

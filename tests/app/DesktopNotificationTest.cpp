@@ -1,0 +1,275 @@
+// Desktop notifications of urgent messages: the call on a private session
+// bus, at most one per interval with the rest summed, nothing without a
+// service or a bus, and the choice in "&Ansicht" of the real window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDBusConnection>
+#include <QMenu>
+#include <QObject>
+#include <QTest>
+#include <QVariantMap>
+#include <QWidget>
+#include <chrono>
+#include <vector>
+
+#include "DesktopNotifier.h"
+#include "IdSysLogServer.h"
+#include "PrivateSessionBus.h"
+#include "WaitFor.h"
+#include "WindowTest.h"
+
+namespace {
+
+struct Notification {
+  QString App;
+  QString Summary;
+  QString Body;
+  QVariantMap Hints;
+  int Timeout = 0;
+};
+
+// The notification service's side of the call, on the bus: records each
+// notification.
+class NotificationRecorder : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  std::vector<Notification> Received;
+
+ public slots:
+  uint Notify(const QString& app, uint /*replaces*/, const QString& /*icon*/,
+              const QString& summary, const QString& body, const QStringList& /*actions*/,
+              const QVariantMap& hints, int timeout) {
+    Received.push_back({app, summary, body, hints, timeout});
+    return static_cast<uint>(Received.size());
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+
+class DesktopNotificationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    service = bus.Connect(QStringLiteral("notification-service"));
+    ASSERT_TRUE(service.isConnected());
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    sender = bus.Connect(QStringLiteral("notifier"));
+    ASSERT_TRUE(sender.isConnected());
+  }
+
+  void TearDown() override {
+    QDBusConnection::disconnectFromBus(QStringLiteral("notification-service"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("notifier"));
+  }
+
+  bool WaitForNotifications(std::size_t count) {
+    return WaitFor([&] { return recorder.Received.size() >= count; });
+  }
+
+  PrivateSessionBus bus;
+  QDBusConnection service{QString()};
+  QDBusConnection sender{QString()};
+  NotificationRecorder recorder;
+  Clock::time_point now = Clock::now();
+};
+
+}  // namespace
+
+TEST_F(DesktopNotificationTest, OnePerIntervalTheRestSummedUnderTheMostUrgent) {
+  TDesktopNotifier notifier;
+  notifier.SetBus(sender);
+  notifier.SetClock([this] { return now; });
+  notifier.Offer(slError, QStringLiteral("web1"), QStringLiteral("off"));
+  notifier.SetThreshold(slError);
+  notifier.Offer(slWarning, QStringLiteral("web1"), QStringLiteral("too mild"));
+  notifier.Offer(slError, QStringLiteral("web1"), QStringLiteral("disk <b>full</b> & more"));
+  ASSERT_TRUE(WaitForNotifications(1));
+  EXPECT_EQ(recorder.Received[0].App, QStringLiteral("Venkaro's Syslog-Server Demo"));
+  EXPECT_EQ(recorder.Received[0].Summary, QStringLiteral("web1"));
+  // A sender's text never becomes markup.
+  EXPECT_EQ(recorder.Received[0].Body, QStringLiteral("disk &lt;b&gt;full&lt;/b&gt; &amp; more"));
+  EXPECT_EQ(recorder.Received[0].Hints.value(QStringLiteral("urgency")).toInt(), 1);
+  EXPECT_EQ(recorder.Received[0].Timeout, -1);
+
+  // Thirteen within the interval: held back, then one for all.
+  now += std::chrono::seconds(1);
+  for (int i = 0; i < 13; ++i) {
+    const bool critical = i == 5;
+    notifier.Offer(critical ? slCritical : slError,
+                   critical ? QStringLiteral("core") : QStringLiteral("web2"),
+                   QStringLiteral("message %1").arg(i));
+  }
+  now += std::chrono::seconds(3);
+  notifier.SendDue();
+  now += std::chrono::seconds(1);
+  notifier.SendDue();
+  ASSERT_TRUE(WaitForNotifications(2));
+  EXPECT_EQ(recorder.Received[1].Summary, QStringLiteral("core"));
+  EXPECT_EQ(recorder.Received[1].Body, QStringLiteral("message 5\nund 12 weitere"));
+  EXPECT_EQ(recorder.Received[1].Hints.value(QStringLiteral("urgency")).toInt(), 2);
+
+  // One alone after a quiet interval goes at once; a text too long is cut.
+  now += std::chrono::seconds(5);
+  notifier.Offer(slAlert, QStringLiteral("db"), QString(1000, QChar(u'x')));
+  ASSERT_TRUE(WaitForNotifications(3));
+  EXPECT_EQ(recorder.Received[2].Summary, QStringLiteral("db"));
+  EXPECT_EQ(recorder.Received[2].Body.size(), TDesktopNotifier::MaxBodyLength);
+  // Switched off, what was held back is dropped.
+  notifier.Offer(slAlert, QStringLiteral("db"), QStringLiteral("held"));
+  notifier.SetThreshold(std::nullopt);
+  now += std::chrono::seconds(10);
+  notifier.SendDue();
+  notifier.SetThreshold(slEmergency);
+  notifier.Offer(slEmergency, QStringLiteral("last"), QStringLiteral("one"));
+  ASSERT_TRUE(WaitForNotifications(4));
+  EXPECT_EQ(recorder.Received[3].Summary, QStringLiteral("last"));
+  EXPECT_EQ(recorder.Received.size(), 4u);
+}
+
+// The held messages go out by the notifier's own timer.
+TEST_F(DesktopNotificationTest, HeldMessagesGoOutWhenTheIntervalEnds) {
+  TDesktopNotifier notifier;
+  notifier.SetBus(sender);
+  notifier.SetThreshold(slWarning);
+  notifier.Offer(slWarning, QStringLiteral("a"), QStringLiteral("first"));
+  notifier.Offer(slWarning, QStringLiteral("b"), QStringLiteral("second"));
+  notifier.Offer(slWarning, QStringLiteral("c"), QStringLiteral("third"));
+  ASSERT_TRUE(WaitForNotifications(2));
+  EXPECT_EQ(recorder.Received[1].Summary, QStringLiteral("b"));
+  EXPECT_EQ(recorder.Received[1].Body, QStringLiteral("second\nund 1 weitere"));
+}
+
+// A message that comes when the interval has ended but before the held one
+// went out joins it: the held one goes first, as the first of equals, and
+// the newer one is summed.
+TEST_F(DesktopNotificationTest, AMessageAfterTheIntervalJoinsTheOneStillHeld) {
+  TDesktopNotifier notifier;
+  notifier.SetBus(sender);
+  notifier.SetClock([this] { return now; });
+  notifier.SetThreshold(slError);
+  notifier.Offer(slError, QStringLiteral("a"), QStringLiteral("first"));
+  now += std::chrono::seconds(1);
+  notifier.Offer(slError, QStringLiteral("b"), QStringLiteral("second"));
+  now += std::chrono::seconds(5);
+  notifier.Offer(slError, QStringLiteral("c"), QStringLiteral("third"));
+  notifier.SendDue();
+  ASSERT_TRUE(WaitForNotifications(2));
+  EXPECT_EQ(recorder.Received[1].Summary, QStringLiteral("b"));
+  EXPECT_EQ(recorder.Received[1].Body, QStringLiteral("second\nund 1 weitere"));
+  QTest::qWait(100);
+  EXPECT_EQ(recorder.Received.size(), 2u);
+}
+
+TEST(DesktopNotificationWithoutService, NothingHappensAndNothingFails) {
+  PrivateSessionBus bus;
+  if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+  // A bus without the service, and no bus at all.
+  const QDBusConnection empty = bus.Connect(QStringLiteral("empty-bus"));
+  ASSERT_TRUE(empty.isConnected());
+  const QDBusConnection none = QDBusConnection::connectToBus(
+      QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
+  EXPECT_FALSE(none.isConnected());
+  for (const QDBusConnection& connection : {empty, none}) {
+    TDesktopNotifier notifier;
+    notifier.SetBus(connection);
+    notifier.SetThreshold(slWarning);
+    for (int i = 0; i < 3; ++i) {
+      notifier.Offer(slError, QStringLiteral("web1"), QStringLiteral("disk full"));
+    }
+    notifier.SendDue();
+    QTest::qWait(50);
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("empty-bus"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
+}
+
+namespace {
+
+class NotificationWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    service = bus.Connect(QStringLiteral("window-notification-service"));
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    Open();
+    window->Notifier->SetBus(bus.Connect(QStringLiteral("window-notifier")));
+    window->Notifier->SetClock([this] { return now; });
+  }
+
+  void TearDown() override {
+    window.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("window-notification-service"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("window-notifier"));
+  }
+
+  QAction* Level(const QString& text) const {
+    for (QAction* action : window->Benachrichtigenab1->actions()) {
+      if (action->text() == text) return action;
+    }
+    return nullptr;
+  }
+
+  PrivateSessionBus bus;
+  QDBusConnection service{QString()};
+  NotificationRecorder recorder;
+  Clock::time_point now = Clock::now();
+};
+
+}  // namespace
+
+TEST_F(NotificationWindowTest, AnUrgentMessageIsToldWhileTheWindowIsNotActive) {
+  const QList<QAction*> view = window->Ansicht1->actions();
+  EXPECT_EQ(view.back()->text(), QStringLiteral("&Benachrichtigen ab: …"));
+  EXPECT_EQ(view.back()->menu(), window->Benachrichtigenab1);
+  QStringList levels;
+  for (const QAction* action : window->Benachrichtigenab1->actions()) levels << action->text();
+  EXPECT_EQ(levels,
+            QStringList({QStringLiteral("Emergency: system is unusable"),
+                         QStringLiteral("Alert: action must be taken immediately"),
+                         QStringLiteral("Critical: critical conditions"),
+                         QStringLiteral("Error: error conditions"),
+                         QStringLiteral("Warning: warning conditions"), QStringLiteral("Aus")}));
+  EXPECT_EQ(window->NotifyLevels->checkedAction(), Level(QStringLiteral("Aus")));
+
+  // Off, and then while the window is active: not told.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  Send("<11>Mar  5 10:00:00 web1 app: off");
+  ASSERT_TRUE(WaitForCount(1));
+  Level(QStringLiteral("Error: error conditions"))->trigger();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Send("<11>Mar  5 10:00:00 web1 app: seen");
+  ASSERT_TRUE(WaitForCount(2));
+
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  Send("<12>Mar  5 10:00:00 web1 app: a warning is too mild");
+  Send("<11>Mar  5 10:00:00 web1 app: disk full");
+  ASSERT_TRUE(WaitForCount(4));
+  ASSERT_TRUE(WaitFor([&] { return !recorder.Received.empty(); }));
+  EXPECT_EQ(recorder.Received[0].Summary, QStringLiteral("web1"));
+  EXPECT_EQ(recorder.Received[0].Body, QStringLiteral("app: disk full"));
+
+  now += std::chrono::seconds(10);
+  Level(QStringLiteral("Aus"))->trigger();
+  Send("<8>Mar  5 10:00:00 web2 app: off again");
+  ASSERT_TRUE(WaitForCount(5));
+  Level(QStringLiteral("Emergency: system is unusable"))->trigger();
+  Send("<8>Mar  5 10:00:00 web3 app: panic");
+  ASSERT_TRUE(WaitFor([&] { return recorder.Received.size() >= 2; }));
+  EXPECT_EQ(recorder.Received[1].Summary, QStringLiteral("web3"));
+  EXPECT_EQ(recorder.Received.size(), 2u);
+}
+
+#include "DesktopNotificationTest.moc"

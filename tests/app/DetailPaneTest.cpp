@@ -1,0 +1,258 @@
+// "&Details" (F3): the pane below the list that shows the current row whole,
+// with the datagram as received, on the real window.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <map>
+#include <string>
+
+#include "DetailPane.h"
+#include "FilterBar.h"
+#include "MessageList.h"
+#include "SyslogListView.h"
+#include "WindowTest.h"
+
+namespace {
+
+std::map<QString, QString> Pairs(const QTableWidget* table) {
+  std::map<QString, QString> pairs;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    pairs[table->item(row, 0)->text()] = table->item(row, 1)->text();
+  }
+  return pairs;
+}
+
+class DetailPaneTest : public WindowTest {
+ protected:
+  ~DetailPaneTest() override {
+    if (socket_ >= 0) ::close(socket_);
+  }
+
+  // Sends `datagram` from a socket of its own; returns the port it was sent from.
+  int SendFromOwnPort(const std::string& datagram) {
+    socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    sockaddr_in target = address;
+    target.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::sendto(socket_, datagram.data(), datagram.size(), 0,
+             reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    return ntohs(address.sin_port);
+  }
+
+  // Makes row `row` the current one, as a click does.
+  void Click(int row) const {
+    QTest::mouseClick(
+        window->LV_Syslog->viewport(), Qt::LeftButton, {},
+        window->LV_Syslog->visualRect(window->LV_Syslog->model()->index(row, 2)).center());
+  }
+
+  TDetailPane& Pane() const { return *window->DetailPane; }
+  std::map<QString, QString> Fields() const { return Pairs(Pane().Fields); }
+  QList<QTableWidget*> Elements() const {
+    return Pane().Elements->findChildren<QTableWidget*>(QStringLiteral("DetailElement"));
+  }
+
+  int socket_ = -1;
+};
+
+const std::string kRfc3164 = "<34>Oct 11 22:14:15 mymachine su[123]: 'su root' failed\tfor lonvick";
+const std::string kRfc5424 =
+    "<165>1 2003-10-11T22:14:15.003Z mymachine.example.com evntslog 8710 ID47 "
+    "[exampleSDID@32473 iut=\"3\" eventSource=\"Application\" eventID=\"1011\"]"
+    "[examplePriority@32473 class=\"high \\] \\\"x\\\"\"] An application event log entry...";
+
+}  // namespace
+
+TEST_F(DetailPaneTest, DetailsFollowTheViewOptionsUncheckedWithThePaneHidden) {
+  Open();
+  const QList<QAction*> items = window->Ansicht1->actions();
+  ASSERT_EQ(items.size(), 7);
+  EXPECT_EQ(items[5], window->Action_Details);
+  EXPECT_EQ(items[6]->menu(), window->Benachrichtigenab1);
+  EXPECT_EQ(window->Action_Details->text(), QStringLiteral("&Details"));
+  EXPECT_EQ(window->Action_Details->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_TRUE(window->Action_Details->isCheckable());
+  EXPECT_FALSE(window->Action_Details->isChecked());
+  EXPECT_FALSE(Pane().isVisible());
+  // Unused, the list fills its page as before.
+  EXPECT_EQ(window->LV_Syslog->geometry(), window->TS_Syslog->rect());
+}
+
+TEST_F(DetailPaneTest, Rfc3164RowShowsEveryFieldAndItsDatagram) {
+  Open();
+  const int senderPort = SendFromOwnPort(kRfc3164);
+  ASSERT_TRUE(WaitForCount(1));
+  Click(0);
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  ASSERT_TRUE(Pane().isVisible());
+  EXPECT_TRUE(window->Action_Details->isChecked());
+  const auto fields = Fields();
+  EXPECT_FALSE(fields.at(QStringLiteral("Empfangen")).isEmpty());
+  EXPECT_EQ(fields.at(QStringLiteral("Zeit des Senders")), Cell(0, 0));
+  EXPECT_EQ(fields.at(QStringLiteral("Peer")), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(fields.at(QStringLiteral("Port")), QString::number(senderPort));
+  EXPECT_EQ(fields.at(QStringLiteral("Hostname")), QStringLiteral("mymachine"));
+  EXPECT_EQ(fields.at(QStringLiteral("Priority")), QStringLiteral("34"));
+  EXPECT_EQ(fields.at(QStringLiteral("Facility")),
+            QStringLiteral("4 – security/authorization messages (1)"));
+  EXPECT_EQ(fields.at(QStringLiteral("Severity")),
+            QStringLiteral("2 – Critical: critical conditions"));
+  EXPECT_EQ(fields.at(QStringLiteral("Tag")), QStringLiteral("su[123]"));
+  EXPECT_EQ(fields.at(QStringLiteral("Prozess")), QStringLiteral("su"));
+  EXPECT_EQ(fields.at(QStringLiteral("PID")), QStringLiteral("123"));
+  // No RFC 5424 header.
+  EXPECT_EQ(fields.count(QStringLiteral("Version")), 0U);
+  EXPECT_TRUE(Elements().isEmpty());
+  EXPECT_EQ(Pane().MessageText->toPlainText(),
+            QStringLiteral("su[123]: 'su root' failed\tfor lonvick"));
+  EXPECT_EQ(Pane().DatagramText->toPlainText(), QString::fromStdString(kRfc3164));
+  EXPECT_TRUE(Pane().DatagramLabel->text().contains(QStringLiteral("(67 Bytes)")));
+  const QStringList hex = Pane().HexText->toPlainText().split(QChar(u'\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(hex.size(), 5);
+  EXPECT_EQ(hex[0], QStringLiteral("00000000  3c 33 34 3e 4f 63 74 20  31 31 20 32 32 3a 31 34  "
+                                   "|<34>Oct 11 22:14|"));
+  EXPECT_EQ(hex[3], QStringLiteral("00000030  20 66 61 69 6c 65 64 09  66 6f 72 20 6c 6f 6e 76  "
+                                   "| failed.for lonv|"));
+  EXPECT_EQ(hex[4],
+            QStringLiteral("00000040  69 63 6b                                          |ick|"));
+}
+
+TEST_F(DetailPaneTest, Rfc5424RowShowsItsHeaderAndEachSdElementAsATable) {
+  Open();
+  Send(kRfc5424);
+  ASSERT_TRUE(WaitForCount(1));
+  Click(0);
+  // Enter on a row opens the pane.
+  QTest::keyClick(window->LV_Syslog, Qt::Key_Return);
+  ASSERT_TRUE(Pane().isVisible());
+  const auto fields = Fields();
+  EXPECT_EQ(fields.at(QStringLiteral("Version")), QStringLiteral("1"));
+  EXPECT_EQ(fields.at(QStringLiteral("APP-NAME")), QStringLiteral("evntslog"));
+  EXPECT_EQ(fields.at(QStringLiteral("PROCID")), QStringLiteral("8710"));
+  EXPECT_EQ(fields.at(QStringLiteral("MSGID")), QStringLiteral("ID47"));
+  EXPECT_EQ(fields.at(QStringLiteral("Hostname")), QStringLiteral("mymachine.example.com"));
+  EXPECT_EQ(fields.at(QStringLiteral("Zeitstempel des Senders")),
+            QStringLiteral("2003-10-11T22:14:15.003Z"));
+  EXPECT_EQ(fields.at(QStringLiteral("Facility")), QStringLiteral("20 – local use 4  (local4)"));
+  EXPECT_EQ(fields.at(QStringLiteral("Severity")),
+            QStringLiteral("5 – Notice: normal but significant condition"));
+  EXPECT_EQ(fields.at(QStringLiteral("Tag")), QStringLiteral("evntslog[8710]"));
+  EXPECT_EQ(fields.at(QStringLiteral("PID")), QStringLiteral("8710"));
+  const QList<QTableWidget*> elements = Elements();
+  ASSERT_EQ(elements.size(), 2);
+  EXPECT_EQ(elements[0]->accessibleName(), QStringLiteral("exampleSDID@32473"));
+  EXPECT_EQ(Pairs(elements[0]), (std::map<QString, QString>{
+                                    {QStringLiteral("iut"), QStringLiteral("3")},
+                                    {QStringLiteral("eventSource"), QStringLiteral("Application")},
+                                    {QStringLiteral("eventID"), QStringLiteral("1011")}}));
+  EXPECT_EQ(elements[1]->accessibleName(), QStringLiteral("examplePriority@32473"));
+  EXPECT_EQ(
+      Pairs(elements[1]),
+      (std::map<QString, QString>{{QStringLiteral("class"), QStringLiteral("high ] \"x\"")}}));
+  EXPECT_EQ(Pane().MessageText->toPlainText(),
+            QStringLiteral("evntslog[8710]: An application event log entry..."));
+  EXPECT_EQ(Pane().DatagramText->toPlainText(), QString::fromStdString(kRfc5424));
+}
+
+TEST_F(DetailPaneTest, KopierenCopiesEveryFieldTheElementsTheTextAndTheDatagram) {
+  Open();
+  Send(kRfc5424);
+  ASSERT_TRUE(WaitForCount(1));
+  // A double click on a row opens the pane.
+  const QPoint cell =
+      window->LV_Syslog->visualRect(window->LV_Syslog->model()->index(0, 2)).center();
+  QTest::mouseClick(window->LV_Syslog->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(window->LV_Syslog->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(Pane().isVisible());
+  QApplication::clipboard()->clear();
+  QTest::mouseClick(Pane().CopyButton, Qt::LeftButton);
+  const QString copied = QApplication::clipboard()->text();
+  for (const auto& [caption, value] : Fields()) {
+    EXPECT_TRUE(copied.contains(caption + QStringLiteral(": ") + value + QChar(u'\n')))
+        << caption.toStdString();
+  }
+  EXPECT_TRUE(copied.contains(QStringLiteral("[exampleSDID@32473]\n  iut = 3\n")));
+  EXPECT_TRUE(copied.contains(QStringLiteral("  class = high ] \"x\"\n")));
+  EXPECT_TRUE(copied.contains(
+      QStringLiteral("Meldung:\nevntslog[8710]: An application event log entry...\n")));
+  EXPECT_TRUE(copied.contains(QString::fromStdString(kRfc5424) + QChar(u'\n')));
+  EXPECT_TRUE(copied.contains(Pane().HexText->toPlainText()));
+}
+
+TEST_F(DetailPaneTest, PaneFollowsTheCurrentRowAndEmptiesWhenTheListIsCleared) {
+  Open();
+  Send("<13>Oct 11 22:14:15 first one");
+  Send("<13>Oct 11 22:14:15 second two");
+  ASSERT_TRUE(WaitForCount(2));
+  Click(0);
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  EXPECT_EQ(Fields().at(QStringLiteral("Hostname")), QStringLiteral("first"));
+  // The list keeps the larger share of the page.
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_GT(window->LV_Syslog->height(), Pane().height());
+  QTest::keyClick(window->LV_Syslog, Qt::Key_Down);
+  EXPECT_EQ(Fields().at(QStringLiteral("Hostname")), QStringLiteral("second"));
+  window->Messages->Clear();
+  EXPECT_TRUE(Fields().empty());
+  EXPECT_TRUE(Pane().DatagramText->toPlainText().isEmpty());
+  EXPECT_FALSE(Pane().CopyButton->isEnabled());
+  // F3 again closes it.
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  EXPECT_FALSE(Pane().isVisible());
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(window->LV_Syslog->geometry(), window->TS_Syslog->rect());
+}
+
+// A datagram full of tiny SD-ELEMENTs gets a table for the first ones and a
+// line for the rest; "Kopieren" still holds every one.
+TEST_F(DetailPaneTest, ManySdElementsGiveBoundedTablesAndAreAllCopied) {
+  Open();
+  std::string elements;
+  for (int i = 0; i < 500; ++i)
+    elements += "[e" + std::to_string(i) + " p=\"" + std::to_string(i) + "\"]";
+  Send("<13>1 - host app - - " + elements + " text");
+  ASSERT_TRUE(WaitForCount(1));
+  Click(0);
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  ASSERT_TRUE(Pane().isVisible());
+  EXPECT_EQ(Elements().size(), TDetailPane::MaxElementTables);
+  const QList<QLabel*> labels = Pane().Elements->findChildren<QLabel*>();
+  ASSERT_FALSE(labels.isEmpty());
+  EXPECT_EQ(labels.back()->text(), QStringLiteral("… und 468 weitere SD-ELEMENTs (im Datagramm)"));
+  const QString copied = Pane().CopyText();
+  EXPECT_TRUE(copied.contains(QStringLiteral("[e499]\n  p = 499\n")));
+  EXPECT_TRUE(copied.contains(QStringLiteral("[e0]\n  p = 0\n")));
+}
+
+// A sender's bytes in Windows-1252 show in the pane as the list shows them.
+TEST_F(DetailPaneTest, TextsInWindows1252ShowAsInTheList) {
+  Open();
+  const std::string datagram =
+      "<13>Oct 11 22:14:15 h\xF6st app: Gr\xF6\xDF"
+      "e";
+  Send(datagram);
+  ASSERT_TRUE(WaitForCount(1));
+  Click(0);
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  ASSERT_TRUE(Pane().isVisible());
+  EXPECT_EQ(Cell(0, 6), QStringLiteral("app: Größe"));
+  EXPECT_EQ(Pane().MessageText->toPlainText(), Cell(0, 6));
+  EXPECT_EQ(Fields().at(QStringLiteral("Hostname")), Cell(0, 2));
+  EXPECT_EQ(Pane().DatagramText->toPlainText(),
+            QStringLiteral("<13>Oct 11 22:14:15 höst app: Größe"));
+}
