@@ -43,10 +43,6 @@ void TMessageList::SetPhysicalMemoryForTesting(std::size_t physicalBytes) {
 
 void TMessageList::AddToBatch(const TIdSysLogMessage& message) { producer_.Add(message); }
 
-void TMessageList::AddToBatchFrom(const TIdSysLogMessage& message, std::uint16_t port) {
-  producer_.Add(message, port);
-}
-
 void TMessageList::AddToBatch(const TIdSysLogMessage& message, TDateTime received,
                               std::uint16_t port) {
   producer_.Add(message, received, *UserRegionalFormats(), port);

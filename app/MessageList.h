@@ -53,8 +53,6 @@ class TMessageList : public QObject {
   // received now, to the batch in hand; the main thread sees it only after
   // BatchEnd. Allocates nothing once warmed up.
   void AddToBatch(const TIdSysLogMessage& message);
-  // The same, sent from `port` (0 when unknown).
-  void AddToBatchFrom(const TIdSysLogMessage& message, std::uint16_t port);
   // The same, received at `received`, in the user's formats in force.
   void AddToBatch(const TIdSysLogMessage& message, TDateTime received, std::uint16_t port = 0);
   // Queues the batch's rows under one lock and, when the queue was empty,

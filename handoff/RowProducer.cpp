@@ -8,9 +8,9 @@ void TRowProducer::Add(const TIdSysLogMessage& message, TDateTime received,
   batch_.Append(texts_.Of(message, received, formats, port));
 }
 
-void TRowProducer::Add(const TIdSysLogMessage& message, std::uint16_t port) {
+void TRowProducer::Add(const TIdSysLogMessage& message) {
   const TDateTime received = Now();
-  Add(message, received, *UserRegionalFormats(), port);
+  Add(message, received, *UserRegionalFormats(), 0);
 }
 
 bool TRowProducer::BatchEnd() { return queue_.Push(batch_); }

@@ -24,8 +24,8 @@ class TRowProducer {
   // `port`: the sender's, 0 when unknown.
   void Add(const TIdSysLogMessage& message, TDateTime received, const RegionalFormats& formats,
            std::uint16_t port = 0);
-  // The same, received now, in the user's formats in force.
-  void Add(const TIdSysLogMessage& message, std::uint16_t port = 0);
+  // The same, received now from an unknown port, in the user's formats in force.
+  void Add(const TIdSysLogMessage& message);
   // Queues the batch's rows in order under one lock (TPendingRows::Push). True
   // when the queue was empty before and rows were handed over: the caller then
   // wakes the consumer once.
