@@ -42,3 +42,4 @@ mkdir -p dist
 rm -f dist/*.deb dist/*.buildinfo dist/*.changes
 mv "$work"/*.deb "$work"/*.buildinfo "$work"/*.changes dist/
 echo "Built: $(ls dist/*.deb)"
+echo "Install it with: sudo apt install ./$(ls dist/venkaro-syslog-server_*.deb)"
