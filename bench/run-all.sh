@@ -6,6 +6,7 @@
 # load before each benchmark, and at the end the lines that hold the figures.
 # A benchmark that fails is named and the run goes on.
 #   bench/run-all.sh            (the whole log is kept in build/bench/run-all.log)
+#   CCACHE_DIR=<folder> bench/run-all.sh   (builds through a ccache folder of one's own)
 # Run it alone on the machine: the figures are only as good as the quiet.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -14,14 +15,12 @@ build=$root/build/bench
 log=$build/run-all.log
 export QT_QPA_PLATFORM=offscreen
 
+# ccache, where installed, spares the rebuild. Its folder is ccache's own
+# default unless the environment names another (CCACHE_DIR, CCACHE_BASEDIR,
+# CCACHE_MAXSIZE), e.g. a cache that the checkouts of one machine share.
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  # The cache that the worktrees of this machine share, where it exists.
-  if [ -d /work/.ccache ]; then
-    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-/work} CCACHE_DIR=${CCACHE_DIR:-/work/.ccache}
-    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
-  fi
 fi
 
 targets=(parse_bench receive_bench list_bench text_from_bytes_bench filter_bench save_bench
