@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Makes the pictures of the window that the README and the AppStream metadata
-# show: builds the program, starts it on a virtual X display receiving on port
-# 514, sends it messages and captures the window, steered like a user with the
-# keyboard and mouse:
+# Makes the pictures of the window that the README, the user's guide and the
+# AppStream metadata show: builds the program, starts it on a virtual X
+# display receiving on port 514, sends it messages and captures the window,
+# steered like a user with the keyboard and mouse:
 #   doc/screenshot.png            the list with a few typical messages;
 #   doc/screenshot-details.png    the detail pane on an RFC 5424 message;
 #   doc/screenshot-statistik.png  the page "Statistik" during half a minute of
