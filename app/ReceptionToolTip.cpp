@@ -96,6 +96,11 @@ QStringList TcpLines(const TIdSyslogServer& server) {
   if (counts.Lost() > 0) {
     lines << QStringLiteral("Verlorene TCP-Meldungen: %1").arg(Number(counts.Lost()));
   }
+  // What the connections still held when reception was switched off.
+  if (counts.BufferedAtStop() > 0) {
+    lines << QStringLiteral("Beim Ausschalten im Empfangspuffer verworfene TCP-Meldungen: %1")
+                 .arg(Number(counts.BufferedAtStop()));
+  }
   return lines;
 }
 

@@ -55,6 +55,20 @@ void IPv6Text(const in6_addr& address, char (&text)[kAddressTextSize]) {
   *out = '\0';
 }
 
+// Appends "%" and the link of a scoped address (RFC 4007's text form).
+void AppendScope(std::uint32_t scope, char (&text)[kAddressTextSize]) {
+  if (scope == 0) return;
+  const std::size_t length = std::strlen(text);
+  char* zone = text + length;
+  *zone++ = '%';
+  char name[IF_NAMESIZE];
+  if (if_indextoname(scope, name) != nullptr) {
+    std::memcpy(zone, name, std::strlen(name) + 1);
+  } else {
+    std::snprintf(zone, sizeof text - length - 1, "%u", static_cast<unsigned>(scope));
+  }
+}
+
 }  // namespace
 
 void AddressText(const sockaddr& address, char (&text)[kAddressTextSize]) {
@@ -68,6 +82,7 @@ void AddressText(const sockaddr& address, char (&text)[kAddressTextSize]) {
       inet_ntop(AF_INET, &ipv6.s6_addr[12], text, sizeof text);
     } else {
       IPv6Text(ipv6, text);
+      AppendScope(reinterpret_cast<const sockaddr_in6&>(address).sin6_scope_id, text);
     }
   }
 }

@@ -202,12 +202,14 @@ void TIdSocketHandle::RecordSender(const sockaddr& address) {
     return;
   }
   const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
-  if (senderFamily_ != AF_INET6 || senderIP_.empty() ||
+  // A link-local sender on another link is another sender.
+  if (senderFamily_ != AF_INET6 || senderIP_.empty() || ipv6.sin6_scope_id != senderScope_ ||
       std::memcmp(&ipv6.sin6_addr, &senderAddress6_, sizeof senderAddress6_) != 0) {
     char text[kAddressTextSize];
     AddressText(address, text);
     senderIP_.assign(text);  // reuses the string's storage
     senderAddress6_ = ipv6.sin6_addr;
+    senderScope_ = ipv6.sin6_scope_id;
     senderFamily_ = AF_INET6;
   }
   senderPort_ = AddressPort(address);

@@ -53,7 +53,8 @@ class TIdSocketHandle {
   void SetClientPortMax(int port) { clientPortMax_ = port; }
 
   // Sender of the last datagram received here; kept when the socket closes.
-  // IPv6 senders as AddressText writes them.
+  // IPv6 senders as AddressText writes them, a link-local one with its link
+  // ("fe80::1%eth0").
   const std::string& SenderIP() const { return senderIP_; }
   int SenderPort() const { return senderPort_; }
 
@@ -133,6 +134,7 @@ class TIdSocketHandle {
   int senderFamily_ = AF_INET;       // of what senderIP_ shows
   std::uint32_t senderAddress_ = 0;  // network order, what senderIP_ shows
   in6_addr senderAddress6_{};
+  std::uint32_t senderScope_ = 0;  // its link, with senderAddress6_
   int senderPort_ = 0;
 };
 

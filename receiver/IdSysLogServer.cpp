@@ -121,6 +121,8 @@ void TIdSyslogServer::ShutDownFurtherSockets() noexcept {
 
 void TIdSyslogServer::CloseFurtherSockets() noexcept {
   ipv6Socket_.CloseSocket();
+  // The listener has ended: what the connections still hold is read and counted.
+  if (tcp_) tcp_->CloseAtStop();
   tcp_.reset();
 }
 

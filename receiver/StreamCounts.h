@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // What TCP reception met, counted since the receiver was made (across
-// activations). The listener thread is the only writer; any thread may read
-// without a lock.
+// activations). The listener thread is the only writer, or switching off once
+// it has ended; any thread may read without a lock.
 class TStreamCounts {
  public:
   // Connections open now.
@@ -20,8 +20,11 @@ class TStreamCounts {
   std::uint64_t HandlingFailed() const { return Read(handlingFailed_); }
   // Frames split off but not handed over because reception was switched off: lost.
   std::uint64_t DiscardedOnStop() const { return Read(discardedOnStop_); }
+  // Frames that the system still held for the connections when reception was
+  // switched off: read and split then, but not handed over: lost.
+  std::uint64_t BufferedAtStop() const { return Read(bufferedAtStop_); }
   // The frames lost, every cause counted once.
-  std::uint64_t Lost() const { return HandlingFailed() + DiscardedOnStop(); }
+  std::uint64_t Lost() const { return HandlingFailed() + DiscardedOnStop() + BufferedAtStop(); }
 
   // Listener thread.
   void AddOpenConnection() { Add(openConnections_, 1); }
@@ -31,6 +34,8 @@ class TStreamCounts {
   void AddShortenedFrames(std::uint64_t count) { Add(shortenedFrames_, count); }
   void AddHandlingFailed() { Add(handlingFailed_, 1); }
   void AddDiscardedOnStop(std::uint64_t count) { Add(discardedOnStop_, count); }
+  // Switching off, once the listener has ended.
+  void AddBufferedAtStop(std::uint64_t count) { Add(bufferedAtStop_, count); }
 
  private:
   static std::uint64_t Read(const std::atomic<std::uint64_t>& counter) {
@@ -47,4 +52,5 @@ class TStreamCounts {
   std::atomic<std::uint64_t> shortenedFrames_{0};
   std::atomic<std::uint64_t> handlingFailed_{0};
   std::atomic<std::uint64_t> discardedOnStop_{0};
+  std::atomic<std::uint64_t> bufferedAtStop_{0};
 };

@@ -16,8 +16,8 @@ class TIdSocketHandle;
 // The open TCP connections of one activation, at most a limit, watched in a
 // set of their own so that the listener can stop watching all of them with
 // one call. Slots are reused, so that a new connection allocates nothing
-// once as many were open before. Listener thread, except construction and
-// CloseAll after the listener has ended.
+// once as many were open before. Listener thread, except construction, and
+// ForEachOpen and CloseAll after the listener has ended.
 class TTcpConnections {
  public:
   // Connections read in one pass at most; the rest come first in the next.
@@ -43,6 +43,13 @@ class TTcpConnections {
   TTcpConnection& Slot(std::size_t slot) { return *slots_[slot]; }
   void Close(std::size_t slot) noexcept;
   void CloseAll() noexcept;
+  // Calls visit(TTcpConnection&) for every open connection.
+  template <typename Visit>
+  void ForEachOpen(Visit&& visit) {
+    for (const std::unique_ptr<TTcpConnection>& connection : slots_) {
+      if (connection->IsOpen()) visit(*connection);
+    }
+  }
 
  private:
   void Adopt(int socket, const sockaddr_storage& peer, TIdSocketHandle& listener);

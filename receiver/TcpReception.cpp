@@ -4,6 +4,7 @@
 
 #include "Epoll.h"
 #include "FrameDelivery.h"
+#include "TcpStopReader.h"
 
 namespace {
 
@@ -13,7 +14,10 @@ std::size_t ListenerIndex(int family) { return family == AF_INET6 ? 1 : 0; }
 
 TTcpReception::TTcpReception(std::size_t maxConnections, TStreamCounts& counts,
                              const std::function<bool()>& handOffFull)
-    : connections_(maxConnections, counts), reader_(counts), handOffFull_(handOffFull) {}
+    : connections_(maxConnections, counts),
+      reader_(counts),
+      counts_(counts),
+      handOffFull_(handOffFull) {}
 
 TTcpReception::~TTcpReception() {
   connections_.CloseAll();
@@ -43,6 +47,12 @@ bool TTcpReception::Listening() const {
 
 void TTcpReception::ShutDown() noexcept {
   for (TIdSocketHandle& listener : listeners_) listener.ShutDownSocket();
+}
+
+void TTcpReception::CloseAtStop() noexcept {
+  TTcpStopReader reader(counts_);
+  connections_.ForEachOpen([&reader](TTcpConnection& connection) { reader.Read(connection); });
+  connections_.CloseAll();
 }
 
 void TTcpReception::Watch(TEpoll& loop) {

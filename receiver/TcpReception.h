@@ -19,8 +19,8 @@ class TFrameDelivery;
 // hand-off is full.
 //
 // Threads: made, opened, shut down and destroyed on the main thread, opened
-// before the listener thread starts and destroyed after it ended; Watch,
-// HoldBack, MarkReady and Serve run on the listener thread.
+// before the listener thread starts and closed and destroyed after it ended;
+// Watch, HoldBack, MarkReady and Serve run on the listener thread.
 class TTcpReception {
  public:
   // Tags of its descriptors in the listener's set, above the datagram sockets'.
@@ -45,6 +45,11 @@ class TTcpReception {
   bool Listening() const;
   // Stops accepting, at switching off; what waits is closed with the rest.
   void ShutDown() noexcept;
+  // Once the listener thread has ended at switching off: reads what the
+  // system still holds for the connections, within TTcpStopReader's bounds,
+  // counts its frames as lost (BufferedAtStop), then closes them, so that a
+  // sender whose every byte was read sees an orderly end, not a reset.
+  void CloseAtStop() noexcept;
 
   void Watch(TEpoll& loop);
   // Asks whether the hand-off is full; while it is, the connections are not
@@ -64,6 +69,7 @@ class TTcpReception {
   std::array<bool, 2> listenerReady_{};
   TTcpConnections connections_;
   TTcpFrameReader reader_;
+  TStreamCounts& counts_;
   const std::function<bool()>& handOffFull_;
   TEpoll* loop_ = nullptr;
   bool connectionsReady_ = false;

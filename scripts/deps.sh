@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-dejavu-core locales
   bsdutils python3 # the interop tests' senders: logger and Python's logging
   dbus-daemon      # a private session bus for the notification tests
+  iproute2         # ip: the link-local tests' two links, in a namespace of their own
 )
 
 missing=()

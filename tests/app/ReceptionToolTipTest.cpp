@@ -80,7 +80,8 @@ struct TcpCase {
 };
 
 // The TCP lines follow the UDP ones once TCP is asked for, and stay once
-// anything was counted; lost frames are named once there are any. Asked for
+// anything was counted; lost frames are named once there are any, and those
+// the connections still held at switching off apart. Asked for
 // nothing, a syslog server's text is a UDP server's.
 TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCause) {
   const auto many = [](TStreamCounts& counts) {
@@ -114,6 +115,17 @@ TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCau
                       "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
                       "Gekürzte TCP-Meldungen (über 8.192 Byte): 0\n"
                       "Verlorene TCP-Meldungen: 3")},
+      {"frames still buffered at switching off", false,
+       [](TStreamCounts& counts) {
+         counts.AddDiscardedOnStop(1);
+         counts.AddBufferedAtStop(122155);
+       },
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0\n"
+                      "Verlorene TCP-Meldungen: 122.156\n"
+                      "Beim Ausschalten im Empfangspuffer verworfene TCP-Meldungen: 122.155")},
   };
   for (const TcpCase& c : cases) {
     SCOPED_TRACE(c.name);

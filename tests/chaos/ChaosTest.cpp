@@ -507,7 +507,8 @@ class ChaosTest : public WindowTest {
          << " tcp_framing_errors=" << tcp.FramingErrors()
          << " tcp_shortened=" << tcp.ShortenedFrames()
          << " tcp_handling_failed=" << tcp.HandlingFailed()
-         << " tcp_discarded_on_stop=" << tcp.DiscardedOnStop();
+         << " tcp_discarded_on_stop=" << tcp.DiscardedOnStop()
+         << " tcp_buffered_at_stop=" << tcp.BufferedAtStop();
     return text.str();
   }
 

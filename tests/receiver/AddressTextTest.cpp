@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -41,6 +42,36 @@ TEST(AddressTextTest, SendersAreWrittenInTheirRecommendedForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(TextOf(c.family, c.address), c.text);
+  }
+}
+
+// A link-local sender is only one with the link it came over: the same
+// address on two links is two senders. Index 1 is the loopback link in every
+// network namespace; an index above INT_MAX names no link.
+TEST(AddressTextTest, AScopedSenderShowsItsLinkByNameOrElseByNumber) {
+  const struct {
+    const char* address;
+    std::uint32_t scope;
+    const char* text;
+  } cases[] = {
+      {"fe80::1", 1, "fe80::1%lo"},
+      {"fe80::1", 4000000000u, "fe80::1%4000000000"},
+      {"fe80::1", 0, "fe80::1"},
+      {"ff02::1", 1, "ff02::1%lo"},
+      {"fe80:1:2:3:4:5:6:7", 4294967295u, "fe80:1:2:3:4:5:6:7%4294967295"},
+      {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", 4294967295u,
+       "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff%4294967295"},  // the longest text
+      {"::ffff:192.0.2.1", 1, "192.0.2.1"},                    // IPv4 has no links
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    ASSERT_EQ(inet_pton(AF_INET6, c.address, &address.sin6_addr), 1);
+    address.sin6_scope_id = c.scope;
+    char text[kAddressTextSize];
+    AddressText(reinterpret_cast<const sockaddr&>(address), text);
+    EXPECT_EQ(std::string(text), c.text);
   }
 }
 

@@ -1,11 +1,16 @@
 #include "IdSocketHandle.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "IdExceptions.h"
+#include "SenderCounter.h"
 #include "UdpTestSupport.h"
 
 namespace {
@@ -133,6 +138,37 @@ TEST(SocketHandleTest, DestroyingAnOpenBindingClosesItsSocket) {
     port = handle.Port();
   }
   EXPECT_TRUE(PortHolder(port).Bound());
+}
+
+// One link-local address on two links (index 1 is the loopback link; an
+// index above INT_MAX names none) is two senders: in SenderIP, which gives
+// the row its peer, and so in the statistics, which count by peer.
+TEST(SocketHandleTest, OneLinkLocalAddressOnTwoLinksIsRecordedAndCountedAsTwoSenders) {
+  const auto from = [](std::uint32_t scope) {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(514);
+    EXPECT_EQ(inet_pton(AF_INET6, "fe80::1", &address.sin6_addr), 1);
+    address.sin6_scope_id = scope;
+    return address;
+  };
+  const sockaddr_in6 links[] = {from(1), from(4000000000u), from(1)};
+  TIdSocketHandle binding;
+  TSenderCounter senders;
+  std::vector<std::string> recorded;
+  for (const sockaddr_in6& link : links) {
+    binding.RecordSender(reinterpret_cast<const sockaddr&>(link));
+    recorded.push_back(binding.SenderIP());
+    senders.Count("router", binding.SenderIP(), 0);
+  }
+  EXPECT_EQ(recorded, (std::vector<std::string>{"fe80::1%lo", "fe80::1%4000000000", "fe80::1%lo"}));
+  EXPECT_EQ(binding.SenderPort(), 514);
+  const std::vector<TSenderCount> top = senders.Top(10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].Peer, "fe80::1%lo");
+  EXPECT_EQ(top[0].Count, 2u);
+  EXPECT_EQ(top[1].Peer, "fe80::1%4000000000");
+  EXPECT_EQ(top[1].Count, 1u);
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -155,6 +159,26 @@ bool TcpClient::ClosedByPeer() const {
   char byte = 0;
   const ssize_t got = ::recv(socket_, &byte, 1, MSG_DONTWAIT);
   return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+TcpClient::End TcpClient::EndByPeer() const {
+  pollfd wait{socket_, POLLIN, 0};
+  if (::poll(&wait, 1, 10'000) != 1) return End::kNone;
+  char byte = 0;
+  const ssize_t got = ::recv(socket_, &byte, 1, MSG_DONTWAIT);
+  if (got == 0) return End::kInOrder;
+  return got < 0 && errno == ECONNRESET ? End::kReset : End::kNone;
+}
+
+bool TcpClient::Delivered() const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    int unacknowledged = 0;
+    if (::ioctl(socket_, SIOCOUTQ, &unacknowledged) != 0) return false;
+    if (unacknowledged == 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void TcpClient::Close() {

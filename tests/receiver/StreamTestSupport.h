@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 // Sockets for tests of TCP and IPv6 reception on the loopback addresses.
@@ -59,6 +60,13 @@ class TcpClient {
   // True when the receiver closed the connection within 10 s: a read gives
   // its end or a reset.
   bool ClosedByPeer() const;
+  // How the receiver ended the connection, within 10 s: in order (a FIN, a
+  // read gives 0) or with a reset; kNone when it did not.
+  enum class End { kNone, kInOrder, kReset };
+  End EndByPeer() const;
+  // True once the receiver's system has taken every byte sent, within 10 s:
+  // none waits unacknowledged in this socket.
+  bool Delivered() const;
   void Close();
 
  private:
@@ -66,3 +74,10 @@ class TcpClient {
   int port_ = 0;
   bool connected_ = false;
 };
+
+// For the failure messages of GoogleTest.
+inline void PrintTo(TcpClient::End end, std::ostream* out) {
+  *out << (end == TcpClient::End::kInOrder ? "in order"
+           : end == TcpClient::End::kReset ? "reset"
+                                           : "not ended");
+}

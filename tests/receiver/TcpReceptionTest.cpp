@@ -215,6 +215,36 @@ TEST_P(TcpReceptionTest, AnUnfinishedFrameAtSwitchingOffIsCountedAsLost) {
   EXPECT_EQ(Counts().Lost(), 1u);
 }
 
+// While the hand-off is full, the frames wait in the system's buffers of the
+// connections: received all the same, so switching off reads them and counts
+// them as lost, and the senders see the connection end in order, not a reset.
+TEST_P(TcpReceptionTest, WhatTheConnectionsHoldAtSwitchingOffIsCountedAndTheirSendersSeeAnEnd) {
+  constexpr int kRows = 500;
+  constexpr int kHeld = 500;  // per connection, well inside what the system takes unread
+  const auto frames = [](const std::string& name, int first, int count) {
+    std::string all;
+    for (int i = first; i < first + count; ++i) all += Line("su: " + name + std::to_string(i));
+    return all;
+  };
+  auto first = Connect();
+  auto second = Connect();
+  ASSERT_TRUE(first->Send(frames("a", 0, kRows)));
+  ASSERT_TRUE(receiver.log.WaitForCount(kRows));
+  receiver.handOffFull = true;
+  ASSERT_TRUE(first->Send(frames("a", kRows, kHeld)));
+  // The second one's last frame is unfinished: one more frame lost.
+  ASSERT_TRUE(second->Send(frames("b", 0, kHeld) + "<34>Oct 11 22:14:15 host su: half"));
+  ASSERT_TRUE(first->Delivered());
+  ASSERT_TRUE(second->Delivered());
+  receiver.server.SetActive(false);
+  EXPECT_EQ(receiver.log.Snapshot().size(), static_cast<std::size_t>(kRows));
+  EXPECT_EQ(Counts().BufferedAtStop(), 2u * kHeld);
+  EXPECT_EQ(Counts().DiscardedOnStop(), 1u);
+  EXPECT_EQ(Counts().Lost(), 2u * kHeld + 1);
+  EXPECT_EQ(first->EndByPeer(), TcpClient::End::kInOrder);
+  EXPECT_EQ(second->EndByPeer(), TcpClient::End::kInOrder);
+}
+
 TEST(TcpFairnessTest, AFloodingConnectionLeavesOtherConnectionsAndUdpTheirTurn) {
   RecordingReceiver receiver(false, true);
   std::atomic<std::uint64_t> flooded{0};
