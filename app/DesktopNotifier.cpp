@@ -23,6 +23,16 @@ QString BodyText(QString text, std::uint64_t more) {
   return text;
 }
 
+// The summary is plain text to the service, yet some services read it as
+// markup. With "<", ">" and "&" in their full-width forms a sender's host
+// name shows alike either way and never becomes a tag or an entity.
+QString SummaryText(QString host) {
+  host.replace(QChar(u'<'), QChar(u'\uFF1C'));
+  host.replace(QChar(u'>'), QChar(u'\uFF1E'));
+  host.replace(QChar(u'&'), QChar(u'\uFF06'));
+  return host;
+}
+
 }  // namespace
 
 TDesktopNotifier::TDesktopNotifier(QObject* parent) : QObject(parent) {
@@ -93,7 +103,7 @@ void TDesktopNotifier::Send(const Held& message) {
                QVariant::fromValue(message.Severity <= slCritical ? kCritical : kNormal));
   hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("com.example.VenkaroSyslogServer"));
   call << QStringLiteral("Venkaro's Syslog-Server Demo") << 0u
-       << QStringLiteral("com.example.VenkaroSyslogServer") << message.Host
+       << QStringLiteral("com.example.VenkaroSyslogServer") << SummaryText(message.Host)
        << BodyText(message.Text, message.More) << QStringList() << hints << -1;
   // Sent without waiting for the answer; an error (no service) is dropped.
   bus_->send(call);

@@ -13,12 +13,12 @@
 
 // Tells the desktop of urgent messages through the freedesktop notification
 // service (org.freedesktop.Notifications on the session bus): host as the
-// summary, message text as the body. At most one notification per Interval;
-// the messages that come meanwhile are summed in the next one, which shows
-// the most urgent of them and "und N weitere". Never waits for the bus: a
-// call is sent and its answer left alone, so without a bus or a service
-// nothing happens. The session bus is connected at the first notification.
-// Main thread only.
+// summary, message text as the body, each shown as the text it is. At most
+// one notification per Interval; the messages that come meanwhile are summed
+// in the next one, which shows the most urgent of them and "und N weitere".
+// Never waits for the bus: a call is sent and its answer left alone, so
+// without a bus or a service nothing happens. The session bus is connected
+// at the first notification. Main thread only.
 class TDesktopNotifier : public QObject {
   Q_OBJECT
 

@@ -162,7 +162,9 @@ void TDetailPane::ShowElements() {
   const std::size_t tables = std::min<std::size_t>(elements.size(), MaxElementTables);
   for (std::size_t i = 0; i < tables; ++i) {
     const TSdElement& element = elements[i];
-    auto* caption = new QLabel(QStringLiteral("SD-ELEMENT ") + TextFromBytes(element.Id), Elements);
+    auto* caption = new QLabel(Elements);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setText(QStringLiteral("SD-ELEMENT ") + TextFromBytes(element.Id));
     auto* table = PairTable(Elements, QStringLiteral("Parameter"), QStringLiteral("Wert"));
     table->setObjectName(QStringLiteral("DetailElement"));
     table->setAccessibleName(TextFromBytes(element.Id));

@@ -16,37 +16,12 @@
 
 #include "DesktopNotifier.h"
 #include "IdSysLogServer.h"
+#include "NotificationRecorder.h"
 #include "PrivateSessionBus.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
 namespace {
-
-struct Notification {
-  QString App;
-  QString Summary;
-  QString Body;
-  QVariantMap Hints;
-  int Timeout = 0;
-};
-
-// The notification service's side of the call, on the bus: records each
-// notification.
-class NotificationRecorder : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  std::vector<Notification> Received;
-
- public slots:
-  uint Notify(const QString& app, uint /*replaces*/, const QString& /*icon*/,
-              const QString& summary, const QString& body, const QStringList& /*actions*/,
-              const QVariantMap& hints, int timeout) {
-    Received.push_back({app, summary, body, hints, timeout});
-    return static_cast<uint>(Received.size());
-  }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -271,5 +246,3 @@ TEST_F(NotificationWindowTest, AnUrgentMessageIsToldWhileTheWindowIsNotActive) {
   EXPECT_EQ(recorder.Received[1].Summary, QStringLiteral("web3"));
   EXPECT_EQ(recorder.Received.size(), 2u);
 }
-
-#include "DesktopNotificationTest.moc"
