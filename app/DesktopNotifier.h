@@ -24,7 +24,8 @@ class TDesktopNotifier : public QObject {
 
  public:
   static constexpr std::chrono::seconds Interval{5};
-  // The longest body shown; a longer text is cut.
+  // The longest body shown; a longer text is cut where a character ends. A
+  // NUL and the other control characters show as "\x00" and the like.
   static constexpr qsizetype MaxBodyLength = 400;
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
