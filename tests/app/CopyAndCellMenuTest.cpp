@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -16,6 +18,7 @@
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "PackedBatch.h"
+#include "StatisticsPage.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
 #include "WaitFor.h"
@@ -223,4 +226,39 @@ TEST_F(CopyAndCellMenuTest, TheDetailPanesCopyShowsTheDatagramsControlsAndKeepsI
   EXPECT_TRUE(copied.contains(window->DetailPane->HexText->toPlainText()));
   EXPECT_FALSE(copied.contains(QChar(u'\x1B')));
   EXPECT_FALSE(copied.contains(QChar(u'\t')));
+}
+
+// The other ways a sender's text reaches the clipboard follow the same
+// rules: a selection in the pane's text fields, Ctrl+C on a cell of the
+// pane's tables and of the senders on the page "Statistik".
+TEST_F(CopyAndCellMenuTest, TheTextFieldsAndTablesThatShowASendersTextCopyItVisibly) {
+  window->IdSyslogServer->SetActive(true);
+  Send("<11>Mar  5 10:00:00 ho\x1Bst app: =x\x1B[201~\ty");
+  ASSERT_TRUE(WaitForCount(1));
+  ASSERT_TRUE(WaitFor([&] { return RowCount() == 1; }));
+  View().setCurrentIndex(View().model()->index(0, 0));
+  window->Action_Details->trigger();
+  TDetailPane& pane = *window->DetailPane;
+  pane.MessageText->selectAll();
+  pane.MessageText->copy();
+  EXPECT_EQ(Clipboard().toStdString(), "app: =x\\x1B[201~\\x09y");
+  pane.DatagramText->selectAll();
+  pane.DatagramText->copy();
+  EXPECT_EQ(Clipboard().toStdString(), "<11>Mar  5 10:00:00 ho\\x1Bst app: =x\\x1B[201~\\x09y");
+
+  const auto copyCell = [this](QTableWidget* table, int row, int column) {
+    QGuiApplication::clipboard()->clear();
+    table->setCurrentCell(row, column);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    return Clipboard().toStdString();
+  };
+  QTableWidget* fields = pane.Fields;
+  const auto host = fields->findItems(QStringLiteral("Hostname"), Qt::MatchExactly);
+  ASSERT_EQ(host.size(), 1);
+  EXPECT_EQ(copyCell(fields, host[0]->row(), 1), "ho\\x1Bst");
+
+  window->PageControl->setCurrentWidget(window->TS_Stats);
+  QTableWidget* senders = window->TS_Stats->TV_Senders;
+  ASSERT_TRUE(WaitFor([&] { return senders->rowCount() == 1; }));
+  EXPECT_EQ(copyCell(senders, 0, 0), "ho\\x1Bst");
 }
