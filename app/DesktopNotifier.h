@@ -13,18 +13,19 @@
 
 // Tells the desktop of urgent messages through the freedesktop notification
 // service (org.freedesktop.Notifications on the session bus): host as the
-// summary, message text as the body. At most one notification per Interval;
-// the messages that come meanwhile are summed in the next one, which shows
-// the most urgent of them and "und N weitere". Never waits for the bus: a
-// call is sent and its answer left alone, so without a bus or a service
-// nothing happens. The session bus is connected at the first notification.
-// Main thread only.
+// summary, message text as the body, each shown as the text it is. At most
+// one notification per Interval; the messages that come meanwhile are summed
+// in the next one, which shows the most urgent of them and "und N weitere".
+// Never waits for the bus: a call is sent and its answer left alone, so
+// without a bus or a service nothing happens. The session bus is connected
+// at the first notification. Main thread only.
 class TDesktopNotifier : public QObject {
   Q_OBJECT
 
  public:
   static constexpr std::chrono::seconds Interval{5};
-  // The longest body shown; a longer text is cut.
+  // The longest body shown; a longer text is cut where a character ends. A
+  // NUL and the other control characters show as "\x00" and the like.
   static constexpr qsizetype MaxBodyLength = 400;
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 

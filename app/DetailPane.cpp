@@ -17,11 +17,14 @@
 
 #include "HexView.h"
 #include "TextFromBytes.h"
+#include "VisibleCellCopy.h"
+#include "VisibleCopyTextEdit.h"
 
 namespace {
 
+template <typename Edit = TVisibleCopyTextEdit>
 QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name) {
-  auto* edit = new QPlainTextEdit(parent);
+  auto* edit = new Edit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setReadOnly(true);
   return edit;
@@ -40,6 +43,7 @@ QTableWidget* PairTable(QWidget* parent, const QString& first, const QString& se
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalHeaderLabels({first, second});
   table->horizontalHeader()->setStretchLastSection(true);
+  CopyCellsVisibly(table);
   return table;
 }
 
@@ -84,7 +88,8 @@ TDetailPane::TDetailPane(QWidget* parent) : QWidget(parent) {
   DatagramLabel = new QLabel(this);
   DatagramLabel->setObjectName(QStringLiteral("DetailDatagramLabel"));
   DatagramText = ReadOnlyText(this, "DetailDatagram");
-  HexText = ReadOnlyText(this, "DetailHex");
+  // The hex view shows no control characters; it is copied as shown.
+  HexText = ReadOnlyText<QPlainTextEdit>(this, "DetailHex");
   HexText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   HexText->setLineWrapMode(QPlainTextEdit::NoWrap);
   HexText->setMinimumWidth(HexLineWidth(HexText));
@@ -162,7 +167,9 @@ void TDetailPane::ShowElements() {
   const std::size_t tables = std::min<std::size_t>(elements.size(), MaxElementTables);
   for (std::size_t i = 0; i < tables; ++i) {
     const TSdElement& element = elements[i];
-    auto* caption = new QLabel(QStringLiteral("SD-ELEMENT ") + TextFromBytes(element.Id), Elements);
+    auto* caption = new QLabel(Elements);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setText(QStringLiteral("SD-ELEMENT ") + TextFromBytes(element.Id));
     auto* table = PairTable(Elements, QStringLiteral("Parameter"), QStringLiteral("Wert"));
     table->setObjectName(QStringLiteral("DetailElement"));
     table->setAccessibleName(TextFromBytes(element.Id));

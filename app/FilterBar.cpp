@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "IdSyslogVocabulary.h"
+#include "PlainToolTip.h"
 #include "SyslogListModel.h"
 
 namespace {
@@ -171,7 +172,7 @@ void TFilterBar::ShowConditions() {
     chip->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     chip->setLayoutDirection(Qt::RightToLeft);
-    chip->setToolTip(QStringLiteral("Bedingung entfernen: ") + whole);
+    chip->setToolTip(PlainToolTip(QStringLiteral("Bedingung entfernen: ") + whole));
     chip->setAccessibleName(QStringLiteral("Bedingung entfernen: ") + whole);
     connect(chip, &QToolButton::clicked, this, [this, i] { RemoveCondition(i); });
     layout->addWidget(chip);

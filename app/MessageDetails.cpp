@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <exception>
 
+#include "ClipboardText.h"
 #include "DateTimeText.h"
 #include "HexView.h"
 #include "IdSysLogMessage.h"
@@ -104,21 +105,23 @@ QString NoDatagramText() {
 }
 
 QString DetailsText(const TMessageDetails& details) {
+  // The sender's texts by the clipboard's rules; the line breaks are ours.
   QStringList lines;
   for (const auto& [caption, value] : details.Fields)
-    lines << caption + QStringLiteral(": ") + value;
+    lines << caption + QStringLiteral(": ") + ClipboardText(value);
   for (const TSdElement& element : details.Elements) {
-    lines << QStringLiteral("[") + Text(element.Id) + QStringLiteral("]");
+    lines << QStringLiteral("[") + ClipboardText(Text(element.Id)) + QStringLiteral("]");
     for (const auto& [name, value] : element.Params) {
-      lines << QStringLiteral("  ") + Text(name) + QStringLiteral(" = ") + Text(value);
+      lines << QStringLiteral("  ") + ClipboardText(Text(name)) + QStringLiteral(" = ") +
+                   ClipboardText(Text(value));
     }
   }
-  lines << QStringLiteral("Meldung:") << details.Message;
+  lines << QStringLiteral("Meldung:") << ClipboardCell(details.Message);
   if (!details.HasDatagram) {
     lines << NoDatagramText();
   } else {
     lines << QStringLiteral("Datagramm (%1 Bytes):").arg(details.Datagram.size())
-          << TextFromBytes(details.Datagram) << QStringLiteral("Hex:")
+          << ClipboardCell(TextFromBytes(details.Datagram)) << QStringLiteral("Hex:")
           << HexView(details.Datagram).chopped(details.Datagram.empty() ? 0 : 1);
   }
   return lines.join(QChar(u'\n')) + QChar(u'\n');

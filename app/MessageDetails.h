@@ -27,7 +27,9 @@ TMessageDetails DetailsOf(const TSyslogRow& row, const RegionalFormats& formats)
 
 // All of it as one text, as "Kopieren" puts it on the clipboard: a line per
 // field ("caption: value"), the SD-ELEMENTs with a line per parameter, the
-// message text, the datagram's text and its hex view.
+// message text, the datagram's text and its hex view. The sender's texts
+// follow the clipboard's rules (ClipboardText; the message and the datagram,
+// which start a line, ClipboardCell); the hex view is as shown.
 QString DetailsText(const TMessageDetails& details);
 
 // What the pane says where the row keeps no datagram.

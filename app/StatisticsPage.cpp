@@ -13,6 +13,7 @@
 #include "StreamChart.h"
 #include "TextFromBytes.h"
 #include "UserRegionalFormats.h"
+#include "VisibleCellCopy.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void TStatisticsPage::CreateTables() {
                 {QStringLiteral("Hostname"), QStringLiteral("Peer"), QStringLiteral("Anzahl"),
                  QStringLiteral("Anteil"), QStringLiteral("Letzte Meldung")},
                 this);
+  CopyCellsVisibly(TV_Senders);
   LB_SenderAccuracy = new QLabel(this);
   LB_SenderAccuracy->setObjectName(QStringLiteral("LB_SenderAccuracy"));
   LB_SenderAccuracy->setTextFormat(Qt::PlainText);

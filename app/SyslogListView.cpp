@@ -28,11 +28,27 @@ namespace {
 // stays within the view's width.
 constexpr int kTipMargins = 16;
 
-QString TipHtml(const QStringList& lines) {
+// The lines of `text`, at CR LF, CR or LF.
+QStringList Paragraphs(const QString& text) {
+  QString plain = text;
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  plain.replace(QChar(u'\r'), QChar(u'\n'));
+  return plain.split(QChar(u'\n'));
+}
+
+// `tip` escaped and wrapped to `width`. Each of its lines is a paragraph of
+// its own (a line feed in white-space:pre starts one), so that a sender's
+// direction override ends with its line instead of turning ours below it.
+QString TipHtml(const QString& tip, const QFont& font, int width) {
   QString html = QStringLiteral("<p style='white-space:pre'>");
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (i > 0) html += QStringLiteral("<br>");
-    html += lines[i].toHtmlEscaped();
+  const QStringList paragraphs = Paragraphs(tip);
+  for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) html += QChar(u'\n');
+    const QStringList lines = WrapToWidth(paragraphs[i], font, width);
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+      if (j > 0) html += QStringLiteral("<br>");
+      html += lines[j].toHtmlEscaped();
+    }
   }
   return html + QStringLiteral("</p>");
 }
@@ -251,17 +267,13 @@ bool TSyslogListView::ShowInfoTip(QEvent* event) {
   }
   const int width = qMax(viewport()->width() - kTipMargins, 1);
   const QRect rowArea(0, visualRect(index).top(), viewport()->width(), visualRect(index).height());
-  QToolTip::showText(help->globalPos(), TipHtml(WrapToWidth(tip, QToolTip::font(), width)),
-                     viewport(), rowArea);
+  QToolTip::showText(help->globalPos(), TipHtml(tip, QToolTip::font(), width), viewport(), rowArea);
   return true;
 }
 
 QStringList WrapToWidth(const QString& text, const QFont& font, int width) {
   QStringList lines;
-  QString plain = text;
-  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  plain.replace(QChar(u'\r'), QChar(u'\n'));
-  for (const QString& paragraph : plain.split(QChar(u'\n'))) {
+  for (const QString& paragraph : Paragraphs(text)) {
     QTextLayout layout(paragraph, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -9,11 +9,6 @@ bool NeedsQuotes(std::string_view field) {
   return false;
 }
 
-bool StartsLikeAFormula(std::string_view field) {
-  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
-  return !field.empty() && kFormulaStarts.find(field.front()) != std::string_view::npos;
-}
-
 // Appends `field` with each double quote written twice.
 void AppendQuotesDoubled(std::string& line, std::string_view field) {
   std::size_t begin = 0;
@@ -27,6 +22,11 @@ void AppendQuotesDoubled(std::string& line, std::string_view field) {
 }
 
 }  // namespace
+
+bool StartsLikeAFormula(std::string_view field) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  return !field.empty() && kFormulaStarts.find(field.front()) != std::string_view::npos;
+}
 
 void AppendCsvField(std::string& line, std::string_view field) {
   const bool quoted = NeedsQuotes(field);

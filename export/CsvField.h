@@ -11,3 +11,7 @@
 // quotes doubled (RFC 4180), so readers see one field; any other field is
 // written byte for byte.
 void AppendCsvField(std::string& line, std::string_view field);
+
+// Whether a spreadsheet would take a cell that holds `field` for a formula:
+// it starts with "=", "+", "-", "@", a tab or a carriage return.
+bool StartsLikeAFormula(std::string_view field);

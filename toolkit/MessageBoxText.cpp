@@ -18,6 +18,8 @@ QString WithLoneCarriageReturnsAsLineFeeds(QString text) {
 
 void SetMessageBoxText(QMessageBox& box, const QString& text) {
   box.setProperty(kExactTextProperty, text);
+  // Never markup: a text may hold a sender's or a file's name.
+  box.setTextFormat(Qt::PlainText);
   box.setText(WithLoneCarriageReturnsAsLineFeeds(text));
   box.setAccessibleDescription(text);
 }

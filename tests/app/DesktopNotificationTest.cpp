@@ -16,37 +16,12 @@
 
 #include "DesktopNotifier.h"
 #include "IdSysLogServer.h"
+#include "NotificationRecorder.h"
 #include "PrivateSessionBus.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
 namespace {
-
-struct Notification {
-  QString App;
-  QString Summary;
-  QString Body;
-  QVariantMap Hints;
-  int Timeout = 0;
-};
-
-// The notification service's side of the call, on the bus: records each
-// notification.
-class NotificationRecorder : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  std::vector<Notification> Received;
-
- public slots:
-  uint Notify(const QString& app, uint /*replaces*/, const QString& /*icon*/,
-              const QString& summary, const QString& body, const QStringList& /*actions*/,
-              const QVariantMap& hints, int timeout) {
-    Received.push_back({app, summary, body, hints, timeout});
-    return static_cast<uint>(Received.size());
-  }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -130,6 +105,51 @@ TEST_F(DesktopNotificationTest, OnePerIntervalTheRestSummedUnderTheMostUrgent) {
   ASSERT_TRUE(WaitForNotifications(4));
   EXPECT_EQ(recorder.Received[3].Summary, QStringLiteral("last"));
   EXPECT_EQ(recorder.Received.size(), 4u);
+}
+
+// D-Bus ends a text at a NUL, and a cut inside a character shows "?": the
+// body shows a message's control characters visibly, keeps its lines and
+// tabs, and is cut where a character ends.
+TEST_F(DesktopNotificationTest, TheBodyKeepsWhatFollowsAControlAndIsCutBetweenCharacters) {
+  const QString x398(398, QChar(u'x'));
+  const QString ellipsis(QChar(u'…'));
+  const struct {
+    const char* what;
+    QString text;
+    QString body;
+  } cases[] = {
+      {"NUL", QStringLiteral("disk") + QChar(u'\0') + QStringLiteral("full"),
+       QStringLiteral("disk\\x00full")},
+      {"ESC and DEL", QStringLiteral("a\x1B[31mb\x7F"), QStringLiteral("a\\x1B[31mb\\x7F")},
+      {"lines and tabs", QStringLiteral("one\r\ntwo\rthree\nfour\tfive"),
+       QStringLiteral("one\ntwo\nthree\nfour\tfive")},
+      {"surrogate pair at the cut", x398 + QStringLiteral("😀") + QString(100, QChar(u'y')),
+       x398 + ellipsis},
+      {"surrogate pair before the cut", x398 + QChar(u'x') + QStringLiteral("😀y"),
+       x398 + QChar(u'x') + ellipsis},
+      {"combining mark at the cut", x398 + QStringLiteral("e\u0301") + QString(100, QChar(u'y')),
+       x398 + ellipsis},
+      {"control before the cut", x398 + QChar(u'\0') + QString(100, QChar(u'y')),
+       x398 + QStringLiteral("\\x00") + ellipsis},
+  };
+  TDesktopNotifier notifier;
+  notifier.SetBus(sender);
+  notifier.SetClock([this] { return now; });
+  notifier.SetThreshold(slError);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = recorder.Received.size();
+    now += TDesktopNotifier::Interval;
+    notifier.Offer(slError, QStringLiteral("host"), c.text);
+    ASSERT_TRUE(WaitForNotifications(before + 1));
+    EXPECT_EQ(recorder.Received.back().Body.toStdString(), c.body.toStdString());
+  }
+  // The host name too.
+  now += TDesktopNotifier::Interval;
+  notifier.Offer(slError, QStringLiteral("ho") + QChar(u'\0') + QStringLiteral("st"),
+                 QStringLiteral("text"));
+  ASSERT_TRUE(WaitForNotifications(std::size(cases) + 1));
+  EXPECT_EQ(recorder.Received.back().Summary.toStdString(), "ho\\x00st");
 }
 
 // The held messages go out by the notifier's own timer.
@@ -271,5 +291,3 @@ TEST_F(NotificationWindowTest, AnUrgentMessageIsToldWhileTheWindowIsNotActive) {
   EXPECT_EQ(recorder.Received[1].Summary, QStringLiteral("web3"));
   EXPECT_EQ(recorder.Received.size(), 2u);
 }
-
-#include "DesktopNotificationTest.moc"

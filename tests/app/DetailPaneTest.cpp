@@ -190,7 +190,10 @@ TEST_F(DetailPaneTest, KopierenCopiesEveryFieldTheElementsTheTextAndTheDatagram)
   EXPECT_TRUE(copied.contains(QStringLiteral("  class = high ] \"x\"\n")));
   EXPECT_TRUE(copied.contains(
       QStringLiteral("Meldung:\nevntslog[8710]: An application event log entry...\n")));
-  EXPECT_TRUE(copied.contains(QString::fromStdString(kRfc5424) + QChar(u'\n')));
+  // The datagram with its backslashes doubled, as the saved files write them.
+  EXPECT_TRUE(copied.contains(
+      QString::fromStdString(kRfc5424).replace(QChar(u'\\'), QStringLiteral("\\\\")) +
+      QChar(u'\n')));
   EXPECT_TRUE(copied.contains(Pane().HexText->toPlainText()));
 }
 
