@@ -13,6 +13,7 @@
 
 #include "BindHelperClient.h"
 #include "HelperProcess.h"
+#include "TakenPort.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST(BindHelperClientTest, Port514ComesBackForEachTransportAndFamily) {
     }
     close(answer.socket);
   }
-  if (!taken.empty()) GTEST_SKIP() << "port 514 is taken by another program for " << taken;
+  if (!taken.empty()) SKIP_FOR_TAKEN_PORT("port 514 is taken by another program for " + taken);
 }
 
 }  // namespace
