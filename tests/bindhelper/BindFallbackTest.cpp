@@ -15,6 +15,7 @@
 #include "HelperProcess.h"
 #include "IdExceptions.h"
 #include "IdSocketHandle.h"
+#include "TakenPort.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ std::string HandOverPort514() {
 
 TEST(BindFallbackTest, ARefusedBindOfPort514TakesTheHelpersSocket) {
   if (OwnBindError(514) == EADDRINUSE) {
-    GTEST_SKIP() << "UDP port 514 on 127.0.0.1 is taken by another program";
+    SKIP_FOR_TAKEN_PORT("UDP port 514 on 127.0.0.1 is taken by another program");
   }
   // Started by root, the helper may bind 514 although the caller may not;
   // started by an ordinary user, the uninstalled helper may not either.

@@ -13,6 +13,7 @@
 
 #include "BindHelperClient.h"
 #include "HelperProcess.h"
+#include "TakenPort.h"
 
 namespace {
 
@@ -60,6 +61,21 @@ std::string FakeHelper(const std::string& mode) {
   return path;
 }
 
+// Asks the fake helper of `mode` for a port free just now. The fake binds it,
+// or the next one, a moment later: a port another program holds by then, or
+// held already, is answered EADDRINUSE, and another port is tried.
+TBindHelperAnswer AskFakeForAFreePort(const std::string& mode, const Request& request,
+                                      const std::string& address) {
+  TBindHelperAnswer answer;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    answer =
+        AskBindHelper(FakeHelper(mode), SocketAddress(request.family, address, FreePort(request)),
+                      request.type, kFallback);
+    if (answer.error != EADDRINUSE) break;
+  }
+  return answer;
+}
+
 TEST(BindHelperClientTest, OnlyASocketOfTheFamilyTypeAndPortAskedForIsTaken) {
   struct Case {
     std::string mode;
@@ -75,10 +91,7 @@ TEST(BindHelperClientTest, OnlyASocketOfTheFamilyTypeAndPortAskedForIsTaken) {
       SCOPED_TRACE(request.Name() + " " + c.mode);
       // An IPv6 socket bound to one address takes IPv6 alone anyway.
       const std::string address = c.mode == "dual-stack" ? "::" : Loopback(request.family);
-      const int port = FreePort(request);
-      const TBindHelperAnswer answer =
-          AskBindHelper(FakeHelper(c.mode), SocketAddress(request.family, address, port),
-                        request.type, kFallback);
+      const TBindHelperAnswer answer = AskFakeForAFreePort(c.mode, request, address);
       if (!c.taken) {
         EXPECT_EQ(answer.socket, -1);
         EXPECT_EQ(answer.error, kFallback);
@@ -159,7 +172,7 @@ TEST(BindHelperClientTest, Port514ComesBackForEachTransportAndFamily) {
     }
     close(answer.socket);
   }
-  if (!taken.empty()) GTEST_SKIP() << "port 514 is taken by another program for " << taken;
+  if (!taken.empty()) SKIP_FOR_TAKEN_PORT("port 514 is taken by another program for " + taken);
 }
 
 }  // namespace

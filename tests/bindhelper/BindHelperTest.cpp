@@ -15,6 +15,7 @@
 #include <string>
 
 #include "HelperProcess.h"
+#include "TakenPort.h"
 
 namespace {
 
@@ -187,7 +188,9 @@ TEST(BindHelperTest, StrayDescriptorsAreClosedBeforeTheRequestIsRead) {
 // installed file capability), otherwise answered with bind's own error.
 TEST(BindHelperTest, ThePortIsHandedOverBoundOrAnsweredWithTheBindError) {
   const int own = OwnBindError(514);
-  if (own == EADDRINUSE) GTEST_SKIP() << "UDP port 514 on 127.0.0.1 is taken by another program";
+  if (own == EADDRINUSE) {
+    SKIP_FOR_TAKEN_PORT("UDP port 514 on 127.0.0.1 is taken by another program");
+  }
   const HelperRun run = Exchange("bind 127.0.0.1 514");
   if (own != 0) {
     ExpectRefusal(run, own, EX_OSERR);
@@ -211,7 +214,11 @@ TEST(BindHelperTest, ThePortIsHandedOverBoundOrAnsweredWithTheBindError) {
 // Whoever gets the syslog port may receive on it, but never send from it:
 // not to any address, and not after connecting it to one.
 TEST(BindHelperTest, TheSocketHandedOverCannotSend) {
-  if (OwnBindError(514) != 0) GTEST_SKIP() << "the helper cannot bind UDP port 514 here";
+  const int own = OwnBindError(514);
+  if (own == EADDRINUSE) {
+    SKIP_FOR_TAKEN_PORT("UDP port 514 on 127.0.0.1 is taken by another program");
+  }
+  if (own != 0) GTEST_SKIP() << "the helper cannot bind UDP port 514 here";
   const HelperRun run = Exchange("bind 127.0.0.1 514");
   ASSERT_GE(run.socket, 0);
   sockaddr_in to{};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "HelperProcess.h"
+#include "TakenPort.h"
 
 namespace {
 
@@ -326,13 +327,15 @@ TEST(BindHelperTransportTest, EachTransportAndFamilyIsHandedOverOrAnsweredWithTh
       close(run.socket);
     }
   }
-  if (!taken.empty()) GTEST_SKIP() << "port 514 is taken by another program for " << taken;
+  if (!taken.empty()) SKIP_FOR_TAKEN_PORT("port 514 is taken by another program for " + taken);
 }
 
 // The older request is still UDP over IPv4, handed over as before.
 TEST(BindHelperTransportTest, TheOlderRequestStillGivesAnIPv4UdpSocket) {
   const int own = OwnBindError(514);
-  if (own == EADDRINUSE) GTEST_SKIP() << "UDP port 514 on 127.0.0.1 is taken by another program";
+  if (own == EADDRINUSE) {
+    SKIP_FOR_TAKEN_PORT("UDP port 514 on 127.0.0.1 is taken by another program");
+  }
   const HelperRun run = Exchange("bind 127.0.0.1 514");
   if (own != 0) {
     ExpectRefusal(run, own, EX_OSERR);

@@ -5,9 +5,11 @@
  *   wrong-family    the other family's loopback
  *   wrong-type      the other type
  *   wrong-port      the next port
- *   dual-stack      an IPv6 socket that takes IPv4 too */
+ *   dual-stack      an IPv6 socket that takes IPv4 too
+ * Where its bind fails, it answers bind's error number without a socket. */
 #define _GNU_SOURCE
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
   if (strcmp(mode, "wrong-port") == 0) ++port;
   if (strcmp(mode, "dual-stack") == 0) v6only = 0;
   const int fd = Bind(family, type, address, port, v6only);
-  int32_t error = fd < 0 ? 1 : 0;
+  int32_t error = fd < 0 ? errno : 0;
   struct iovec part = {.iov_base = &error, .iov_len = sizeof error};
   union {
     char buffer[CMSG_SPACE(sizeof(int))];

@@ -9,6 +9,7 @@
 #include "HelperProcess.h"
 #include "IdExceptions.h"
 #include "IdSocketHandle.h"
+#include "TakenPort.h"
 
 namespace {
 
@@ -46,15 +47,22 @@ TEST(StreamBindFallbackTest, IPv6AndTcpSocketsOfPort514AreTakenFromTheHelper) {
       {AF_INET, SOCK_STREAM, "127.0.0.1"},
       {AF_INET6, SOCK_STREAM, "::1"},
   };
+  std::string taken;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.address) + (c.type == SOCK_STREAM ? " tcp" : " udp"));
+    const std::string name = std::string(c.address) + (c.type == SOCK_STREAM ? " tcp" : " udp");
+    SCOPED_TRACE(name);
     const int own = OwnBindError(c.family, c.type, c.address, 514);
-    if (own == EADDRINUSE || own == EADDRNOTAVAIL || own == EAFNOSUPPORT) continue;
+    if (own == EADDRINUSE) {  // another program holds the port there
+      taken += name + "; ";
+      continue;
+    }
+    if (own == EADDRNOTAVAIL || own == EAFNOSUPPORT) continue;
     // Started by root, the helper may bind 514 although the caller may not.
     const std::string expected = geteuid() == 0 ? "bound" : "Socket Error # 13\r\nAccess denied.";
     EXPECT_EQ(RunWithoutBindPrivilege([&] { return HandOver(c.family, c.type, c.address); }),
               expected);
   }
+  if (!taken.empty()) SKIP_FOR_TAKEN_PORT("port 514 is taken by another program for " + taken);
 }
 
 }  // namespace
