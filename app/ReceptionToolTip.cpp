@@ -75,7 +75,8 @@ QString LossText(const TIdUDPServer& server, const TLossCounts& sums, const QStr
 
 bool AnyTcpCount(const TStreamCounts& counts) {
   return counts.OpenConnections() > 0 || counts.RefusedConnections() > 0 ||
-         counts.FramingErrors() > 0 || counts.ShortenedFrames() > 0 || counts.Lost() > 0;
+         counts.ClosedForRoom() > 0 || counts.FramingErrors() > 0 || counts.ShortenedFrames() > 0 ||
+         counts.Lost() > 0;
 }
 
 // Shown once TCP was asked for or counted anything, so no count vanishes
@@ -88,6 +89,11 @@ QStringList TcpLines(const TIdSyslogServer& server) {
   lines << QStringLiteral("Abgewiesene TCP-Verbindungen (über %1): %2")
                .arg(Number(TIdSyslogServer::kMaxTcpConnections),
                     Number(counts.RefusedConnections()));
+  // Only where a sender crowded the table, so named once it happened.
+  if (counts.ClosedForRoom() > 0) {
+    lines << QStringLiteral("Für neue Verbindungen geschlossen (am längsten untätig): %1")
+                 .arg(Number(counts.ClosedForRoom()));
+  }
   lines << QStringLiteral("TCP-Rahmenfehler (Verbindung geschlossen): %1")
                .arg(Number(counts.FramingErrors()));
   lines << QStringLiteral("Gekürzte TCP-Meldungen (über %1 Byte): %2")

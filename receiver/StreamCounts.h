@@ -10,8 +10,10 @@ class TStreamCounts {
  public:
   // Connections open now.
   std::uint64_t OpenConnections() const { return Read(openConnections_); }
-  // Connections beyond the limit: accepted and closed at once.
+  // Connections that found no room: accepted and closed at once.
   std::uint64_t RefusedConnections() const { return Read(refusedConnections_); }
+  // Connections idle longest, closed to make room for a new one.
+  std::uint64_t ClosedForRoom() const { return Read(closedForRoom_); }
   // Connections closed because their stream could no longer be split.
   std::uint64_t FramingErrors() const { return Read(framingErrors_); }
   // Frames longer than the longest one delivered: delivered cut short.
@@ -27,6 +29,7 @@ class TStreamCounts {
   void AddOpenConnection() { Add(openConnections_, 1); }
   void RemoveOpenConnection() { Add(openConnections_, ~std::uint64_t{0}); }  // minus one
   void AddRefusedConnection() { Add(refusedConnections_, 1); }
+  void AddClosedForRoom() { Add(closedForRoom_, 1); }
   void AddFramingError() { Add(framingErrors_, 1); }
   void AddShortenedFrames(std::uint64_t count) { Add(shortenedFrames_, count); }
   void AddHandlingFailed() { Add(handlingFailed_, 1); }
@@ -43,6 +46,7 @@ class TStreamCounts {
 
   std::atomic<std::uint64_t> openConnections_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
+  std::atomic<std::uint64_t> closedForRoom_{0};
   std::atomic<std::uint64_t> framingErrors_{0};
   std::atomic<std::uint64_t> shortenedFrames_{0};
   std::atomic<std::uint64_t> handlingFailed_{0};

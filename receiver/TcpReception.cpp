@@ -79,7 +79,7 @@ void TTcpReception::MarkReady(std::uint64_t tag) {
 
 void TTcpReception::Serve(TFrameDelivery& delivery) {
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
-    if (listenerReady_[i]) connections_.AcceptFrom(listeners_[i]);
+    if (listenerReady_[i]) connections_.AcceptFrom(listeners_[i], reader_, delivery);
     listenerReady_[i] = false;
   }
   if (connectionsReady_) ReadReady(delivery);
@@ -93,6 +93,7 @@ void TTcpReception::ReadReady(TFrameDelivery& delivery) {
     if (delivery.StopRequested() || HandOffFull()) return;
     const std::uint64_t slot = connections_.ReadyAt(i);
     if (slot == TEpoll::kWakeUpTag) continue;
+    connections_.Received(slot);
     if (!reader_.ReadOnce(connections_.Slot(slot), delivery)) connections_.Close(slot);
   }
 }

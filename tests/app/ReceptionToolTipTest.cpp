@@ -104,6 +104,15 @@ TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCau
                       "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
       {"asked, counted", true, many, manyLines},
       {"counted, then switched off", false, many, manyLines},
+      {"connections closed for room, then switched off", false,
+       [](TStreamCounts& counts) {
+         for (int i = 0; i < 1200; ++i) counts.AddClosedForRoom();
+       },
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "Für neue Verbindungen geschlossen (am längsten untätig): 1.200\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
       {"frames lost", true,
        [](TStreamCounts& counts) {
          counts.AddHandlingFailed();
