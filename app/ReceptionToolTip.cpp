@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLocale>
 #include <QStringList>
+#include <QToolTip>
 #include <QWidget>
 #include <cstdint>
 #include <utility>
@@ -139,6 +140,17 @@ QString ReceptionLossText(const TIdSyslogServer& server, std::uint64_t memoryTri
   return SyslogLossText(server, MemoryTrimmedLine(memoryTrimmed));
 }
 
+QString LossSummaryText(const TIdSyslogServer& server) {
+  const TStreamCounts& tcp = server.TcpCounts();
+  const std::uint64_t lost = server.UdpLosses().Lost() + tcp.Lost() + tcp.ShortenedFrames();
+  const std::uint64_t refused =
+      tcp.RefusedConnections() + tcp.ClosedForRoom() + tcp.FramingErrors();
+  QStringList parts;
+  if (lost > 0) parts << QStringLiteral("Verluste: %1").arg(Number(lost));
+  if (refused > 0) parts << QStringLiteral("Abgewiesen: %1").arg(Number(refused));
+  return parts.join(QStringLiteral(", "));
+}
+
 TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdSyslogServer& server,
                                      std::function<std::uint64_t()> memoryTrimmed)
     : QObject(panel), panel_(panel), server_(server), memoryTrimmed_(std::move(memoryTrimmed)) {
@@ -149,6 +161,11 @@ TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdSyslogServer& serv
 void TReceptionToolTip::Refresh() {
   panel_->setToolTip(memoryTrimmed_ ? ReceptionLossText(server_, memoryTrimmed_())
                                     : ReceptionLossText(server_));
+}
+
+void TReceptionToolTip::ShowNow() {
+  Refresh();
+  QToolTip::showText(panel_->mapToGlobal(QPoint(0, 0)), panel_->toolTip(), panel_);
 }
 
 bool TReceptionToolTip::eventFilter(QObject* watched, QEvent* event) {

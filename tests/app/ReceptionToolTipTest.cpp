@@ -139,6 +139,53 @@ TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCau
   }
 }
 
+struct SummaryCase {
+  const char* name;
+  std::function<void(TIdSyslogServer&, TStreamCounts&)> count;
+  QString summary;
+};
+
+// Messages lost or cut, and connections refused or closed, each in a word;
+// nothing while nothing happened, so the status bar keeps its three panels.
+TEST(LossSummaryTextTest, NamesLossesAndRefusalsOnlyOnceThereAreAny) {
+  const SummaryCase cases[] = {
+      {"nothing", [](TIdSyslogServer&, TStreamCounts&) {}, QString()},
+      {"failed receive calls lose nothing counted",
+       [](TIdSyslogServer& server, TStreamCounts&) {
+         server.Bindings().Items(0).Losses().AddReceiveFailed();
+       },
+       QString()},
+      {"datagrams and frames lost, frames cut",
+       [](TIdSyslogServer& server, TStreamCounts& tcp) {
+         server.Bindings().Items(0).Losses().TakeSystemDropCounter(1500);
+         tcp.AddDiscardedOnStop(2);
+         tcp.AddShortenedFrames(3);
+       },
+       QStringLiteral("Verluste: 1.505")},
+      {"connections refused, closed for room and for a framing error",
+       [](TIdSyslogServer&, TStreamCounts& tcp) {
+         tcp.AddRefusedConnection();
+         tcp.AddClosedForRoom();
+         tcp.AddFramingError();
+       },
+       QStringLiteral("Abgewiesen: 3")},
+      {"both",
+       [](TIdSyslogServer& server, TStreamCounts& tcp) {
+         server.Bindings().Items(0).Losses().AddTooLong();
+         tcp.AddClosedForRoom();
+       },
+       QStringLiteral("Verluste: 1, Abgewiesen: 1")},
+  };
+  for (const SummaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdSyslogServer server(nullptr);
+    server.Bindings().Add();
+    // Counted before any listener runs, which would be their only writer.
+    c.count(server, const_cast<TStreamCounts&>(server.TcpCounts()));
+    EXPECT_EQ(LossSummaryText(server).toStdString(), c.summary.toStdString());
+  }
+}
+
 // The text as an ordinary user sees it: a root test run computes it in a
 // child that has become "nobody".
 std::string TextAsOrdinaryUser(const TIdUDPServer& server) {
