@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "LossCounts.h"
 #include "StreamCounts.h"
 #include "SyslogFrameSplitter.h"
+#include "TcpAdmission.h"
 
 namespace {
 
@@ -80,6 +82,34 @@ bool AnyTcpCount(const TStreamCounts& counts) {
          counts.Lost() > 0;
 }
 
+// The table's size in force: lowered where the descriptor limit leaves less
+// (the limits are 0 before TCP was first received).
+std::uint64_t ConnectionLimit(const TStreamCounts& counts) {
+  const bool set = counts.DescriptorLimit() > 0;
+  return set ? std::min<std::uint64_t>(counts.ConnectionLimit(),
+                                       TIdSyslogServer::kMaxTcpConnections)
+             : TIdSyslogServer::kMaxTcpConnections;
+}
+
+QStringList LimitLines(const TStreamCounts& counts) {
+  if (ConnectionLimit(counts) == TIdSyslogServer::kMaxTcpConnections) return {};
+  return {QStringLiteral("Höchstens %1 TCP-Verbindungen wegen der Grenze offener Dateien (%2)")
+              .arg(Number(counts.ConnectionLimit()), Number(counts.DescriptorLimit()))};
+}
+
+// The cause of each refusal, once there is one.
+QStringList RefusalLines(const TStreamCounts& counts) {
+  if (counts.RefusedConnections() == 0) return {};
+  const std::uint64_t limit = ConnectionLimit(counts);
+  const std::uint64_t share = TTcpAdmission::ShareOf(limit);
+  return {QStringLiteral("Davon Tabelle voll (%1 Verbindungen): %2")
+              .arg(Number(limit), Number(counts.RefusedConnections(TRefusal::kTableFull))),
+          QStringLiteral("Davon Anteil des Absenders erreicht (%1 Verbindungen): %2")
+              .arg(Number(share), Number(counts.RefusedConnections(TRefusal::kPeerShare))),
+          QStringLiteral("Davon keine Deskriptoren frei: %1")
+              .arg(Number(counts.RefusedConnections(TRefusal::kNoDescriptor)))};
+}
+
 // Shown once TCP was asked for or counted anything, so no count vanishes
 // when TCP is switched off.
 QStringList TcpLines(const TIdSyslogServer& server) {
@@ -87,9 +117,10 @@ QStringList TcpLines(const TIdSyslogServer& server) {
   if (!server.ReceiveTcp() && !AnyTcpCount(counts)) return {};
   QStringList lines;
   lines << QStringLiteral("Offene TCP-Verbindungen: %1").arg(Number(counts.OpenConnections()));
-  lines << QStringLiteral("Abgewiesene TCP-Verbindungen (über %1): %2")
-               .arg(Number(TIdSyslogServer::kMaxTcpConnections),
-                    Number(counts.RefusedConnections()));
+  lines << LimitLines(counts);
+  lines << QStringLiteral("Abgewiesene TCP-Verbindungen: %1")
+               .arg(Number(counts.RefusedConnections()));
+  lines << RefusalLines(counts);
   // Only where a sender crowded the table, so named once it happened.
   if (counts.ClosedForRoom() > 0) {
     lines << QStringLiteral("Für neue Verbindungen geschlossen (am längsten untätig): %1")

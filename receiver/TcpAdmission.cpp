@@ -27,8 +27,8 @@ class TIdlest {
 
 TTcpAdmission::TTcpAdmission(std::size_t limit) : records_(limit), limit_(limit) {}
 
-std::size_t TTcpAdmission::PeerShare() const {
-  return std::max<std::size_t>(1, limit_ / kPeerShareDivisor);
+std::size_t TTcpAdmission::ShareOf(std::size_t limit) {
+  return std::max<std::size_t>(1, limit / kPeerShareDivisor);
 }
 
 void TTcpAdmission::LowerLimit(std::size_t limit) { limit_ = std::min(limit, records_.size()); }

@@ -33,8 +33,11 @@ class TTcpAdmission {
 
   explicit TTcpAdmission(std::size_t limit);
 
+  // The share of one peer in a table of `limit`.
+  static std::size_t ShareOf(std::size_t limit);
+
   std::size_t Limit() const { return limit_; }
-  std::size_t PeerShare() const;
+  std::size_t PeerShare() const { return ShareOf(limit_); }
   // Lowers the limit, never above the one it was made with. Only while none is open.
   void LowerLimit(std::size_t limit);
 

@@ -34,21 +34,30 @@ TTcpConnections::TTcpConnections(std::size_t limit, TStreamCounts& counts)
   free_.reserve(limit);
 }
 
-void TTcpConnections::AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& reader,
+bool TTcpConnections::AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& reader,
                                  TFrameDelivery& delivery) {
   for (int i = 0; i < kAcceptsPerPass; ++i) {
+    // Taken back first, so that the next newcomer without a descriptor can be refused.
+    if (spare_ < 0) spare_ = OpenSpare();
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int socket = ::accept4(listener.Handle(), reinterpret_cast<sockaddr*>(&peer), &length,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (socket < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if ((errno == EMFILE || errno == ENFILE) && RefuseWithSpare(listener)) continue;
-      return;  // none waits, or the listener is shut down
+      const int error = errno;
+      if (error == EINTR || error == ECONNABORTED) continue;
+      if (error == EMFILE || error == ENFILE) {
+        const TSpareUse use = RefuseWithSpare(listener);
+        if (use == TSpareUse::kRefused) continue;
+        return use == TSpareUse::kNoneWaiting;
+      }
+      // Short of memory, the newcomer stays waiting as without a descriptor.
+      return error != ENOBUFS && error != ENOMEM;
     }
     const TPeerKey key = PeerKeyOf(reinterpret_cast<const sockaddr&>(peer));
     if (MakeRoom(socket, key, reader, delivery)) Adopt(socket, peer, key, listener);
   }
+  return true;
 }
 
 bool TTcpConnections::MakeRoom(int socket, const TPeerKey& peer, TTcpFrameReader& reader,
@@ -57,7 +66,7 @@ bool TTcpConnections::MakeRoom(int socket, const TPeerKey& peer, TTcpFrameReader
   while (const std::optional<TTcpAdmission::TRoom> room = admission_.RoomFor(peer)) {
     if (!room->idlest || busy == kMostBusyPerAccept) {
       ::close(socket);
-      counts_.AddRefusedConnection();
+      counts_.AddRefusedConnection(room->peerAtShare ? TRefusal::kPeerShare : TRefusal::kTableFull);
       return false;
     }
     const std::size_t slot = *room->idlest;
@@ -86,7 +95,8 @@ void TTcpConnections::Adopt(int socket, const sockaddr_storage& peer, const TPee
   } catch (...) {
     ::close(socket);
     free_.push_back(slot);
-    counts_.AddRefusedConnection();
+    // The set could not take it: the system is out of memory for it.
+    counts_.AddRefusedConnection(TRefusal::kNoDescriptor);
     return;
   }
   slots_[slot]->Open(socket, peer, listener);
@@ -106,17 +116,23 @@ std::size_t TTcpConnections::FreeSlot() {
   return slots_.size() - 1;
 }
 
-bool TTcpConnections::RefuseWithSpare(TIdSocketHandle& listener) noexcept {
-  if (spare_ < 0) return false;
+TTcpConnections::TSpareUse TTcpConnections::RefuseWithSpare(TIdSocketHandle& listener) noexcept {
+  if (spare_ < 0) return TSpareUse::kGone;
   ::close(spare_);
   const int socket = ::accept4(listener.Handle(), nullptr, nullptr, SOCK_CLOEXEC);
+  const int error = errno;
   if (socket >= 0) {
     ::close(socket);
-    counts_.AddRefusedConnection();
+    counts_.AddRefusedConnection(TRefusal::kNoDescriptor);
   }
   spare_ = OpenSpare();
-  return socket >= 0;
+  if (socket >= 0) return TSpareUse::kRefused;
+  // Another thread took the spare's number in the moment between.
+  if (error == EMFILE || error == ENFILE) return TSpareUse::kGone;
+  return TSpareUse::kNoneWaiting;
 }
+
+void TTcpConnections::LowerLimit(std::size_t limit) { admission_.LowerLimit(limit); }
 
 std::size_t TTcpConnections::FindReady() {
   return static_cast<std::size_t>(set_.Wait(ready_.data(), static_cast<int>(ready_.size()), 0));
@@ -128,6 +144,7 @@ void TTcpConnections::Close(std::size_t slot) noexcept {
   connection.Close();  // also leaves the set
   free_.push_back(slot);
   admission_.Closed(slot);
+  ++closings_;
   counts_.RemoveOpenConnection();
 }
 

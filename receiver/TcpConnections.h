@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,10 +47,20 @@ class TTcpConnections {
   // idle longest that holds no bytes unread: what arrived of that one's
   // unfinished frame is handed over with `reader` to `delivery`, and it is
   // closed and counted as closed for room. Only where none can make room,
-  // the newcomer is closed at once and counted as refused.
-  void AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& reader, TFrameDelivery& delivery);
+  // the newcomer is closed at once and counted as refused. Without a
+  // descriptor for a newcomer, it is taken with a spare one kept for this,
+  // closed and counted as refused, so that the listener is not reported
+  // ready for ever; the spare is opened again before every accept while it
+  // is missing. False when not even the spare could be had (or memory ran
+  // short): then the newcomer waits, and the listener stays ready until a
+  // descriptor is free, so the caller stops watching it for a while.
+  bool AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& reader, TFrameDelivery& delivery);
   // The connection in `slot` received bytes now.
   void Received(std::size_t slot);
+  // Lowers the limit it was made with. Only while none is open.
+  void LowerLimit(std::size_t limit);
+  // Connections closed so far, for any reason.
+  std::uint64_t Closings() const { return closings_; }
   // Finds the connections that can be read now, at most kReadyPerPass, and
   // returns how many; ReadyAt(i) names the slot of each.
   std::size_t FindReady();
@@ -65,9 +76,11 @@ class TTcpConnections {
   void Adopt(int socket, const sockaddr_storage& peer, const TPeerKey& key,
              TIdSocketHandle& listener);
   std::size_t FreeSlot();
+  enum class TSpareUse { kRefused, kNoneWaiting, kGone };
   // Without a descriptor left, a waiting connection is taken with the spare
-  // one and closed, so that the listener is not reported ready for ever.
-  bool RefuseWithSpare(TIdSocketHandle& listener) noexcept;
+  // one and closed. kGone when there was no spare, or its descriptor was
+  // taken meanwhile.
+  TSpareUse RefuseWithSpare(TIdSocketHandle& listener) noexcept;
 
   TEpoll set_;
   TTcpAdmission admission_;
@@ -76,4 +89,5 @@ class TTcpConnections {
   std::vector<std::size_t> free_;
   std::array<epoll_event, kReadyPerPass> ready_{};
   int spare_ = -1;
+  std::uint64_t closings_ = 0;
 };

@@ -80,26 +80,32 @@ struct TcpCase {
 };
 
 // The TCP lines follow the UDP ones once TCP is asked for, and stay once
-// anything was counted; lost frames are named once there are any. Asked for
+// anything was counted; the causes of refusals, connections closed for room,
+// a lowered limit and lost frames are named once there are any. Asked for
 // nothing, a syslog server's text is a UDP server's.
 TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCause) {
   const auto many = [](TStreamCounts& counts) {
     for (int i = 0; i < 3; ++i) counts.AddOpenConnection();
-    for (int i = 0; i < 1500; ++i) counts.AddRefusedConnection();
+    for (int i = 0; i < 1000; ++i) counts.AddRefusedConnection(TRefusal::kPeerShare);
+    for (int i = 0; i < 400; ++i) counts.AddRefusedConnection(TRefusal::kTableFull);
+    for (int i = 0; i < 100; ++i) counts.AddRefusedConnection(TRefusal::kNoDescriptor);
     counts.AddFramingError();
     counts.AddFramingError();
     counts.AddShortenedFrames(4);
   };
   const QString manyLines = QStringLiteral(
       "\nOffene TCP-Verbindungen: 3\n"
-      "Abgewiesene TCP-Verbindungen (über 1.000): 1.500\n"
+      "Abgewiesene TCP-Verbindungen: 1.500\n"
+      "Davon Tabelle voll (1.000 Verbindungen): 400\n"
+      "Davon Anteil des Absenders erreicht (100 Verbindungen): 1.000\n"
+      "Davon keine Deskriptoren frei: 100\n"
       "TCP-Rahmenfehler (Verbindung geschlossen): 2\n"
       "Gekürzte TCP-Meldungen (über 8.192 Byte): 4");
   const TcpCase cases[] = {
       {"neither asked nor counted", false, [](TStreamCounts&) {}, QString()},
       {"asked, nothing counted", true, [](TStreamCounts&) {},
        QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
-                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
                       "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
                       "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
       {"asked, counted", true, many, manyLines},
@@ -109,8 +115,28 @@ TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCau
          for (int i = 0; i < 1200; ++i) counts.AddClosedForRoom();
        },
        QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
-                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
                       "Für neue Verbindungen geschlossen (am längsten untätig): 1.200\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
+      {"fewer connections for the descriptor limit", true,
+       [](TStreamCounts& counts) {
+         counts.SetLimits(516, 600);
+         counts.AddRefusedConnection(TRefusal::kNoDescriptor);
+       },
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Höchstens 516 TCP-Verbindungen wegen der Grenze offener Dateien (600)\n"
+                      "Abgewiesene TCP-Verbindungen: 1\n"
+                      "Davon Tabelle voll (516 Verbindungen): 0\n"
+                      "Davon Anteil des Absenders erreicht (51 Verbindungen): 0\n"
+                      "Davon keine Deskriptoren frei: 1\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
+      {"no connection left by the descriptor limit", true,
+       [](TStreamCounts& counts) { counts.SetLimits(0, 60); },
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Höchstens 0 TCP-Verbindungen wegen der Grenze offener Dateien (60)\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
                       "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
                       "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
       {"frames lost", true,
@@ -119,7 +145,7 @@ TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCau
          counts.AddDiscardedOnStop(2);
        },
        QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
-                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
                       "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
                       "Gekürzte TCP-Meldungen (über 8.192 Byte): 0\n"
                       "Verlorene TCP-Meldungen: 3")},
@@ -164,7 +190,7 @@ TEST(LossSummaryTextTest, NamesLossesAndRefusalsOnlyOnceThereAreAny) {
        QStringLiteral("Verluste: 1.505")},
       {"connections refused, closed for room and for a framing error",
        [](TIdSyslogServer&, TStreamCounts& tcp) {
-         tcp.AddRefusedConnection();
+         tcp.AddRefusedConnection(TRefusal::kTableFull);
          tcp.AddClosedForRoom();
          tcp.AddFramingError();
        },
