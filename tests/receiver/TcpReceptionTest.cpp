@@ -336,6 +336,27 @@ TEST_F(TcpRoomTest, AFullTableClosesTheConnectionIdleLongestAndARelayThatSendsKe
   EXPECT_EQ(Counts().OpenConnections(), 0u);
 }
 
+// While the hand-off is full nothing is read, so a connection's last read
+// is old although bytes came: those make it no idle one, and closing it
+// would lose them.
+TEST_F(TcpRoomTest, AConnectionHoldingBytesNotReadYetIsNotIdleAndItsPeersNewcomerIsRefused) {
+  receiver.handOffFull = true;
+  const std::size_t share = TIdSyslogServer::kMaxTcpConnections / 10;
+  for (std::size_t i = 0; i < share; ++i) {
+    ASSERT_TRUE(Connect(1).Send(Line("su: held " + std::to_string(i))));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Counts().OpenConnections() == share; }));
+  TcpClient& newcomer = Connect(1);
+  EXPECT_TRUE(newcomer.ClosedByPeer());
+  EXPECT_TRUE(WaitUntil([&] { return Counts().RefusedConnections(TRefusal::kPeerShare) == 1; }));
+  EXPECT_EQ(Counts().ClosedForRoom(), 0u);
+
+  receiver.handOffFull = false;
+  ASSERT_TRUE(receiver.log.WaitForCount(share));
+  EXPECT_EQ(receiver.log.Snapshot().size(), share);
+  EXPECT_EQ(Counts().OpenConnections(), share);
+}
+
 TEST(TcpConnectionCountTest, ReceivingTcpLeavesDescriptorsForEveryConnectionBesideTheRest) {
   rlimit original{};
   getrlimit(RLIMIT_NOFILE, &original);
