@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QLocale>
 #include <QStringList>
+#include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "LossCounts.h"
 #include "StreamCounts.h"
 #include "SyslogFrameSplitter.h"
+#include "TcpAdmission.h"
 
 namespace {
 
@@ -75,7 +78,36 @@ QString LossText(const TIdUDPServer& server, const TLossCounts& sums, const QStr
 
 bool AnyTcpCount(const TStreamCounts& counts) {
   return counts.OpenConnections() > 0 || counts.RefusedConnections() > 0 ||
-         counts.FramingErrors() > 0 || counts.ShortenedFrames() > 0 || counts.Lost() > 0;
+         counts.ClosedForRoom() > 0 || counts.FramingErrors() > 0 || counts.ShortenedFrames() > 0 ||
+         counts.Lost() > 0;
+}
+
+// The table's size in force: lowered where the descriptor limit leaves less
+// (the limits are 0 before TCP was first received).
+std::uint64_t ConnectionLimit(const TStreamCounts& counts) {
+  const bool set = counts.DescriptorLimit() > 0;
+  return set ? std::min<std::uint64_t>(counts.ConnectionLimit(),
+                                       TIdSyslogServer::kMaxTcpConnections)
+             : TIdSyslogServer::kMaxTcpConnections;
+}
+
+QStringList LimitLines(const TStreamCounts& counts) {
+  if (ConnectionLimit(counts) == TIdSyslogServer::kMaxTcpConnections) return {};
+  return {QStringLiteral("Höchstens %1 TCP-Verbindungen wegen der Grenze offener Dateien (%2)")
+              .arg(Number(counts.ConnectionLimit()), Number(counts.DescriptorLimit()))};
+}
+
+// The cause of each refusal, once there is one.
+QStringList RefusalLines(const TStreamCounts& counts) {
+  if (counts.RefusedConnections() == 0) return {};
+  const std::uint64_t limit = ConnectionLimit(counts);
+  const std::uint64_t share = TTcpAdmission::ShareOf(limit);
+  return {QStringLiteral("Davon Tabelle voll (%1 Verbindungen): %2")
+              .arg(Number(limit), Number(counts.RefusedConnections(TRefusal::kTableFull))),
+          QStringLiteral("Davon Anteil des Absenders erreicht (%1 Verbindungen): %2")
+              .arg(Number(share), Number(counts.RefusedConnections(TRefusal::kPeerShare))),
+          QStringLiteral("Davon keine Deskriptoren frei: %1")
+              .arg(Number(counts.RefusedConnections(TRefusal::kNoDescriptor)))};
 }
 
 // Shown once TCP was asked for or counted anything, so no count vanishes
@@ -85,9 +117,15 @@ QStringList TcpLines(const TIdSyslogServer& server) {
   if (!server.ReceiveTcp() && !AnyTcpCount(counts)) return {};
   QStringList lines;
   lines << QStringLiteral("Offene TCP-Verbindungen: %1").arg(Number(counts.OpenConnections()));
-  lines << QStringLiteral("Abgewiesene TCP-Verbindungen (über %1): %2")
-               .arg(Number(TIdSyslogServer::kMaxTcpConnections),
-                    Number(counts.RefusedConnections()));
+  lines << LimitLines(counts);
+  lines << QStringLiteral("Abgewiesene TCP-Verbindungen: %1")
+               .arg(Number(counts.RefusedConnections()));
+  lines << RefusalLines(counts);
+  // Only where a sender crowded the table, so named once it happened.
+  if (counts.ClosedForRoom() > 0) {
+    lines << QStringLiteral("Für neue Verbindungen geschlossen (am längsten untätig): %1")
+                 .arg(Number(counts.ClosedForRoom()));
+  }
   lines << QStringLiteral("TCP-Rahmenfehler (Verbindung geschlossen): %1")
                .arg(Number(counts.FramingErrors()));
   lines << QStringLiteral("Gekürzte TCP-Meldungen (über %1 Byte): %2")
@@ -138,6 +176,17 @@ QString ReceptionLossText(const TIdSyslogServer& server, std::uint64_t memoryTri
   return SyslogLossText(server, MemoryTrimmedLine(memoryTrimmed));
 }
 
+QString LossSummaryText(const TIdSyslogServer& server) {
+  const TStreamCounts& tcp = server.TcpCounts();
+  const std::uint64_t lost = server.UdpLosses().Lost() + tcp.Lost() + tcp.ShortenedFrames();
+  const std::uint64_t refused =
+      tcp.RefusedConnections() + tcp.ClosedForRoom() + tcp.FramingErrors();
+  QStringList parts;
+  if (lost > 0) parts << QStringLiteral("Verluste: %1").arg(Number(lost));
+  if (refused > 0) parts << QStringLiteral("Abgewiesen: %1").arg(Number(refused));
+  return parts.join(QStringLiteral(", "));
+}
+
 TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdSyslogServer& server,
                                      std::function<std::uint64_t()> memoryTrimmed)
     : QObject(panel), panel_(panel), server_(server), memoryTrimmed_(std::move(memoryTrimmed)) {
@@ -148,6 +197,11 @@ TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdSyslogServer& serv
 void TReceptionToolTip::Refresh() {
   panel_->setToolTip(memoryTrimmed_ ? ReceptionLossText(server_, memoryTrimmed_())
                                     : ReceptionLossText(server_));
+}
+
+void TReceptionToolTip::ShowNow() {
+  Refresh();
+  QToolTip::showText(panel_->mapToGlobal(QPoint(0, 0)), panel_->toolTip(), panel_);
 }
 
 bool TReceptionToolTip::eventFilter(QObject* watched, QEvent* event) {

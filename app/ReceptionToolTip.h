@@ -25,6 +25,12 @@ QString ReceptionLossText(const TIdUDPServer& server, std::uint64_t memoryTrimme
 QString ReceptionLossText(const TIdSyslogServer& server);
 QString ReceptionLossText(const TIdSyslogServer& server, std::uint64_t memoryTrimmed);
 
+// What reception lost and refused, for the status bar: "Verluste: N" for the
+// messages lost (UDP and TCP, every cause) or shortened, "Abgewiesen: M" for
+// the TCP connections refused, closed for room or closed for a framing
+// error, each only when not 0, joined by ", "; empty while both are 0.
+QString LossSummaryText(const TIdSyslogServer& server);
+
 // Keeps the tooltip of `panel` at ReceptionLossText(server), with the count
 // that `memoryTrimmed` gives when there is one: set at once and
 // again whenever the tooltip is about to show, so it is current without
@@ -38,6 +44,8 @@ class TReceptionToolTip : public QObject {
                     std::function<std::uint64_t()> memoryTrimmed = {});
 
   void Refresh();
+  // Refreshes and shows the tooltip at once at the panel, as a click asks.
+  void ShowNow();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,7 +7,8 @@
 class QLabel;
 
 // The main window's status bar: three panels side by side, 120 and 100
-// pixels wide, the last reaching to the right edge. Main thread only.
+// pixels wide, the last reaching to the right edge, or to a widget that the
+// window adds after them (addWidget). Main thread only.
 class TStatusBar : public QStatusBar {
   Q_OBJECT
 

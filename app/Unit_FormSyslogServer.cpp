@@ -31,6 +31,7 @@
 #include "IdSyslogVocabulary.h"
 #include "ListFilterControl.h"
 #include "LocalClock.h"
+#include "LossPanel.h"
 #include "MessageBoxes.h"
 #include "MessageDetails.h"
 #include "MessageList.h"
@@ -91,6 +92,7 @@ TForm_SyslogServer::~TForm_SyslogServer() {
   // So does the status bar, whose tooltip filter reads the receiver.
   delete SBar;
   SBar = nullptr;
+  SBarLosses = nullptr;  // went with it
 }
 
 void TForm_SyslogServer::CreateComponents(int port) {
@@ -117,6 +119,8 @@ void TForm_SyslogServer::CreateComponents(int port) {
   setStatusBar(SBar);
   new TReceptionToolTip(SBar->Panel(1), *IdSyslogServer,  // owned by the panel
                         [this] { return Messages->MemoryTrimmed(); });
+  SBarLosses = new TLossPanel(SBar, *IdSyslogServer, [this] { return Messages->MemoryTrimmed(); });
+  SBar->addWidget(SBarLosses);
   CreateConfigPage();
   CreateStatisticsPage();
   SaveDialog = new QFileDialog(this);

@@ -8,6 +8,7 @@
 class FocusEnterWatcher;
 class TDetailPane;
 class TListFilterControl;
+class TLossPanel;
 class QAction;
 class QActionGroup;
 class TDesktopNotifier;
@@ -162,6 +163,10 @@ class TForm_SyslogServer : public QMainWindow {
 
   // The page "Statistik" after "Konfiguration".
   TStatisticsPage* TS_Stats = nullptr;
+
+  // A fourth panel of SBar after its three: there only once reception lost
+  // or refused something, saying how much; a click shows the figures.
+  TLossPanel* SBarLosses = nullptr;
 
  protected:
   void changeEvent(QEvent* event) override;

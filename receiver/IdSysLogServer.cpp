@@ -112,6 +112,11 @@ void TIdSyslogServer::OpenTcp(int port, const std::string& bindHelperPath) {
     return;
   }
   RaiseDescriptorLimitFor(kMaxTcpConnections);
+  // Where the hard limit leaves less, fewer connections, so that the window
+  // still has descriptors for a file, a dialog or a notification.
+  const std::size_t limit = ConnectionsWithinDescriptorLimit(kMaxTcpConnections);
+  tcp_->LowerConnectionLimit(limit);
+  tcpCounts_.SetLimits(limit, DescriptorLimit());
 }
 
 void TIdSyslogServer::ShutDownFurtherSockets() noexcept {

@@ -60,7 +60,9 @@ class TIdSyslogServer : public TIdUDPServer {
   // received (else IPv6Failure says why already). Main thread.
   const std::string& IPv6Failure() const { return ipv6Failure_; }
   const std::string& TcpFailure() const { return tcpFailure_; }
-  // TCP counts since the receiver was made. Any thread.
+  // TCP counts since the receiver was made, and the connection limit in
+  // force: kMaxTcpConnections, or less where the descriptor limit leaves
+  // less. Any thread.
   const TStreamCounts& TcpCounts() const { return tcpCounts_; }
   // The losses of every UDP socket, the bindings' and the IPv6 one, summed.
   // Any thread, while the bindings stay as they are.

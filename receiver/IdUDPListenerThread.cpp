@@ -106,7 +106,8 @@ void TIdUDPListenerThread::ReadDropCounts() noexcept {
 
 void TIdUDPListenerThread::Pass() {
   const bool holdingBack = tcp_ != nullptr && tcp_->HoldBack();
-  const int timeoutMs = holdingBack ? std::min(waitTimeoutMs_, kHoldBackWaitMs) : waitTimeoutMs_;
+  int timeoutMs = holdingBack ? std::min(waitTimeoutMs_, kHoldBackWaitMs) : waitTimeoutMs_;
+  if (tcp_ != nullptr) timeoutMs = tcp_->ResumeAccepting(timeoutMs);
   Sort(loop_.Wait(events_.data(), static_cast<int>(events_.size()), timeoutMs));
   // At every wake-up, time-outs included, so that drops before a quiet spell
   // show within one wait and not only with a next datagram.

@@ -1,17 +1,32 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
+// Why a TCP connection was refused: accepted and closed at once.
+enum class TRefusal : std::uint8_t {
+  kTableFull,     // no connection could make room
+  kPeerShare,     // its peer had its share, and none of its own could make room
+  kNoDescriptor,  // no descriptor was left; it was taken with the spare one
+};
+
 // What TCP reception met, counted since the receiver was made (across
-// activations). The listener thread is the only writer, or switching off once
-// it has ended; any thread may read without a lock.
+// activations). The listener thread is the only writer, except the limits,
+// which an activation sets before its listener starts, and switching off once
+// the listener has ended; any thread may read without a lock.
 class TStreamCounts {
  public:
   // Connections open now.
   std::uint64_t OpenConnections() const { return Read(openConnections_); }
-  // Connections beyond the limit: accepted and closed at once.
-  std::uint64_t RefusedConnections() const { return Read(refusedConnections_); }
+  // Connections refused, of every cause.
+  std::uint64_t RefusedConnections() const;
+  std::uint64_t RefusedConnections(TRefusal cause) const {
+    return Read(refused_[static_cast<std::size_t>(cause)]);
+  }
+  // Connections idle longest, closed to make room for a new one.
+  std::uint64_t ClosedForRoom() const { return Read(closedForRoom_); }
   // Connections closed because their stream could no longer be split.
   std::uint64_t FramingErrors() const { return Read(framingErrors_); }
   // Frames longer than the longest one delivered: delivered cut short.
@@ -26,10 +41,22 @@ class TStreamCounts {
   // The frames lost, every cause counted once.
   std::uint64_t Lost() const { return HandlingFailed() + DiscardedOnStop() + BufferedAtStop(); }
 
+  // The connections allowed at once in the latest activation with TCP, and
+  // the process's descriptor limit then; both 0 before.
+  std::uint64_t ConnectionLimit() const { return Read(connectionLimit_); }
+  std::uint64_t DescriptorLimit() const { return Read(descriptorLimit_); }
+
+  // At activation, before its listener starts.
+  void SetLimits(std::uint64_t connections, std::uint64_t descriptors) {
+    connectionLimit_.store(connections, std::memory_order_relaxed);
+    descriptorLimit_.store(descriptors, std::memory_order_relaxed);
+  }
+
   // Listener thread.
   void AddOpenConnection() { Add(openConnections_, 1); }
   void RemoveOpenConnection() { Add(openConnections_, ~std::uint64_t{0}); }  // minus one
-  void AddRefusedConnection() { Add(refusedConnections_, 1); }
+  void AddRefusedConnection(TRefusal cause) { Add(refused_[static_cast<std::size_t>(cause)], 1); }
+  void AddClosedForRoom() { Add(closedForRoom_, 1); }
   void AddFramingError() { Add(framingErrors_, 1); }
   void AddShortenedFrames(std::uint64_t count) { Add(shortenedFrames_, count); }
   void AddHandlingFailed() { Add(handlingFailed_, 1); }
@@ -47,10 +74,19 @@ class TStreamCounts {
   }
 
   std::atomic<std::uint64_t> openConnections_{0};
-  std::atomic<std::uint64_t> refusedConnections_{0};
+  std::array<std::atomic<std::uint64_t>, 3> refused_{};
+  std::atomic<std::uint64_t> closedForRoom_{0};
   std::atomic<std::uint64_t> framingErrors_{0};
   std::atomic<std::uint64_t> shortenedFrames_{0};
   std::atomic<std::uint64_t> handlingFailed_{0};
   std::atomic<std::uint64_t> discardedOnStop_{0};
   std::atomic<std::uint64_t> bufferedAtStop_{0};
+  std::atomic<std::uint64_t> connectionLimit_{0};
+  std::atomic<std::uint64_t> descriptorLimit_{0};
 };
+
+inline std::uint64_t TStreamCounts::RefusedConnections() const {
+  std::uint64_t sum = 0;
+  for (const std::atomic<std::uint64_t>& refused : refused_) sum += Read(refused);
+  return sum;
+}

@@ -7,53 +7,104 @@
 #include <cerrno>
 
 #include "IdSocketHandle.h"
+#include "TcpFrameReader.h"
 
 namespace {
 
+using TClock = TTcpAdmission::TClock;
+
 int OpenSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+enum class TPeek { kIdle, kUnread, kEnded };
+
+// Whether bytes wait unread at `socket`, or its peer has ended it.
+TPeek Peek(int socket) {
+  char byte = 0;
+  const ssize_t got = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (got > 0 || (got < 0 && errno == EINTR)) return TPeek::kUnread;
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return TPeek::kIdle;
+  return TPeek::kEnded;
+}
 
 }  // namespace
 
 TTcpConnections::TTcpConnections(std::size_t limit, TStreamCounts& counts)
-    : limit_(limit), counts_(counts), spare_(OpenSpare()) {
-  slots_.reserve(limit_);
-  free_.reserve(limit_);
+    : admission_(limit), counts_(counts), spare_(OpenSpare()) {
+  slots_.reserve(limit);
+  free_.reserve(limit);
 }
 
-void TTcpConnections::AcceptFrom(TIdSocketHandle& listener) {
+bool TTcpConnections::AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& reader,
+                                 TFrameDelivery& delivery) {
   for (int i = 0; i < kAcceptsPerPass; ++i) {
+    // Taken back first, so that the next newcomer without a descriptor can be refused.
+    if (spare_ < 0) spare_ = OpenSpare();
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int socket = ::accept4(listener.Handle(), reinterpret_cast<sockaddr*>(&peer), &length,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (socket < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if ((errno == EMFILE || errno == ENFILE) && RefuseWithSpare(listener)) continue;
-      return;  // none waits, or the listener is shut down
+      const int error = errno;
+      if (error == EINTR || error == ECONNABORTED) continue;
+      if (error == EMFILE || error == ENFILE) {
+        const TSpareUse use = RefuseWithSpare(listener);
+        if (use == TSpareUse::kRefused) continue;
+        return use == TSpareUse::kNoneWaiting;
+      }
+      // Short of memory, the newcomer stays waiting as without a descriptor.
+      return error != ENOBUFS && error != ENOMEM;
     }
-    if (open_ >= limit_) {
-      counts_.AddRefusedConnection();
-      ::close(socket);
-      continue;
-    }
-    Adopt(socket, peer, listener);
+    const TPeerKey key = PeerKeyOf(reinterpret_cast<const sockaddr&>(peer));
+    if (MakeRoom(socket, key, reader, delivery)) Adopt(socket, peer, key, listener);
   }
+  return true;
 }
 
-void TTcpConnections::Adopt(int socket, const sockaddr_storage& peer, TIdSocketHandle& listener) {
+bool TTcpConnections::MakeRoom(int socket, const TPeerKey& peer, TTcpFrameReader& reader,
+                               TFrameDelivery& delivery) {
+  int busy = 0;
+  while (const std::optional<TTcpAdmission::TRoom> room = admission_.RoomFor(peer)) {
+    if (!room->idlest || busy == kMostBusyPerAccept) {
+      ::close(socket);
+      counts_.AddRefusedConnection(room->peerAtShare ? TRefusal::kPeerShare : TRefusal::kTableFull);
+      return false;
+    }
+    const std::size_t slot = *room->idlest;
+    TTcpConnection& connection = *slots_[slot];
+    const TPeek peek = Peek(connection.Handle());
+    if (peek == TPeek::kUnread) {
+      // Bytes came that the listener has not read yet, as while the hand-off
+      // is full: so it is not idle, and closing it would lose them.
+      admission_.Received(slot, TClock::now());
+      ++busy;
+      continue;
+    }
+    // As at the peer's close: what arrived of its unfinished frame gives a row.
+    reader.Finish(connection, delivery);
+    if (peek == TPeek::kIdle) counts_.AddClosedForRoom();
+    Close(slot);
+  }
+  return true;
+}
+
+void TTcpConnections::Adopt(int socket, const sockaddr_storage& peer, const TPeerKey& key,
+                            TIdSocketHandle& listener) {
   const std::size_t slot = FreeSlot();
   try {
     set_.Add(socket, slot);
   } catch (...) {
     ::close(socket);
     free_.push_back(slot);
-    counts_.AddRefusedConnection();
+    // The set could not take it: the system is out of memory for it.
+    counts_.AddRefusedConnection(TRefusal::kNoDescriptor);
     return;
   }
   slots_[slot]->Open(socket, peer, listener);
-  ++open_;
+  admission_.Opened(slot, key, TClock::now());
   counts_.AddOpenConnection();
 }
+
+void TTcpConnections::Received(std::size_t slot) { admission_.Received(slot, TClock::now()); }
 
 std::size_t TTcpConnections::FreeSlot() {
   if (!free_.empty()) {
@@ -65,17 +116,23 @@ std::size_t TTcpConnections::FreeSlot() {
   return slots_.size() - 1;
 }
 
-bool TTcpConnections::RefuseWithSpare(TIdSocketHandle& listener) noexcept {
-  if (spare_ < 0) return false;
+TTcpConnections::TSpareUse TTcpConnections::RefuseWithSpare(TIdSocketHandle& listener) noexcept {
+  if (spare_ < 0) return TSpareUse::kGone;
   ::close(spare_);
   const int socket = ::accept4(listener.Handle(), nullptr, nullptr, SOCK_CLOEXEC);
+  const int error = errno;
   if (socket >= 0) {
     ::close(socket);
-    counts_.AddRefusedConnection();
+    counts_.AddRefusedConnection(TRefusal::kNoDescriptor);
   }
   spare_ = OpenSpare();
-  return socket >= 0;
+  if (socket >= 0) return TSpareUse::kRefused;
+  // Another thread took the spare's number in the moment between.
+  if (error == EMFILE || error == ENFILE) return TSpareUse::kGone;
+  return TSpareUse::kNoneWaiting;
 }
+
+void TTcpConnections::LowerLimit(std::size_t limit) { admission_.LowerLimit(limit); }
 
 std::size_t TTcpConnections::FindReady() {
   return static_cast<std::size_t>(set_.Wait(ready_.data(), static_cast<int>(ready_.size()), 0));
@@ -86,7 +143,8 @@ void TTcpConnections::Close(std::size_t slot) noexcept {
   if (!connection.IsOpen()) return;
   connection.Close();  // also leaves the set
   free_.push_back(slot);
-  --open_;
+  admission_.Closed(slot);
+  ++closings_;
   counts_.RemoveOpenConnection();
 }
 

@@ -35,6 +35,16 @@ bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TFrameDelivery& deliv
   return open;
 }
 
+void TTcpFrameReader::Finish(TTcpConnection& connection, TFrameDelivery& delivery) {
+  handed_ = 0;
+  discarded_ = 0;
+  connection.Splitter().Finish(
+      [&](const char* data, std::size_t size) { HandOver(data, size, connection, delivery); });
+  counts_.AddShortenedFrames(connection.TakeShortenedFrames());
+  if (discarded_ > 0) counts_.AddDiscardedOnStop(discarded_);
+  if (handed_ > 0) EndDelivery(delivery);
+}
+
 void TTcpFrameReader::HandOver(const char* data, std::size_t size, TTcpConnection& connection,
                                TFrameDelivery& delivery) {
   // Split off, so received: what a stop keeps back is counted as lost.

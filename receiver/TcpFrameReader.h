@@ -26,6 +26,9 @@ class TTcpFrameReader {
   // is done with: the peer closed it or it failed (its unfinished frame was
   // handed over), or its stream could no longer be split (counted).
   bool ReadOnce(TTcpConnection& connection, TFrameDelivery& delivery);
+  // Hands over what arrived of the connection's unfinished frame, as when its
+  // peer closed it, before the listener closes it.
+  void Finish(TTcpConnection& connection, TFrameDelivery& delivery);
 
  private:
   void HandOver(const char* data, std::size_t size, TTcpConnection& connection,

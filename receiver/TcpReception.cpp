@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "Epoll.h"
 #include "FrameDelivery.h"
 #include "TcpStopReader.h"
@@ -54,13 +56,44 @@ void TTcpReception::CloseAtStop() noexcept {
   connections_.ForEachOpen([&reader](TTcpConnection& connection) { reader.Read(connection); });
   connections_.CloseAll();
 }
+void TTcpReception::LowerConnectionLimit(std::size_t limit) { connections_.LowerLimit(limit); }
 
 void TTcpReception::Watch(TEpoll& loop) {
   loop_ = &loop;
+  WatchListeners(loop);
+  loop.Add(connections_.Handle(), kConnectionsTag);
+}
+
+void TTcpReception::WatchListeners(TEpoll& loop) {
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
     if (listeners_[i].SocketOpen()) loop.Add(listeners_[i].Handle(), kFirstTag + i);
   }
-  loop.Add(connections_.Handle(), kConnectionsTag);
+}
+
+void TTcpReception::PauseAccepting() noexcept {
+  for (TIdSocketHandle& listener : listeners_) {
+    if (listener.SocketOpen()) loop_->Remove(listener.Handle());
+  }
+  acceptPaused_ = true;
+  pauseEnd_ = std::chrono::steady_clock::now() + kAcceptPause;
+  closingsAtPause_ = connections_.Closings();
+}
+
+int TTcpReception::ResumeAccepting(int timeoutMs) {
+  if (!acceptPaused_) return timeoutMs;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < pauseEnd_ && connections_.Closings() == closingsAtPause_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(pauseEnd_ - now).count();
+    return std::min(timeoutMs, static_cast<int>(left));
+  }
+  try {
+    WatchListeners(*loop_);
+  } catch (...) {
+    PauseAccepting();  // tried again after another pause
+    return std::min(timeoutMs, static_cast<int>(kAcceptPause.count()));
+  }
+  acceptPaused_ = false;
+  return timeoutMs;
 }
 
 bool TTcpReception::HoldBack() {
@@ -89,7 +122,9 @@ void TTcpReception::MarkReady(std::uint64_t tag) {
 
 void TTcpReception::Serve(TFrameDelivery& delivery) {
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
-    if (listenerReady_[i]) connections_.AcceptFrom(listeners_[i]);
+    if (listenerReady_[i] && !connections_.AcceptFrom(listeners_[i], reader_, delivery)) {
+      PauseAccepting();
+    }
     listenerReady_[i] = false;
   }
   if (connectionsReady_) ReadReady(delivery);
@@ -103,6 +138,7 @@ void TTcpReception::ReadReady(TFrameDelivery& delivery) {
     if (delivery.StopRequested() || HandOffFull()) return;
     const std::uint64_t slot = connections_.ReadyAt(i);
     if (slot == TEpoll::kWakeUpTag) continue;
+    connections_.Received(slot);
     if (!reader_.ReadOnce(connections_.Slot(slot), delivery)) connections_.Close(slot);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,14 +20,17 @@ class TFrameDelivery;
 // hand-off is full.
 //
 // Threads: made, opened, shut down and destroyed on the main thread, opened
-// before the listener thread starts and closed and destroyed after it ended;
-// Watch, HoldBack, MarkReady and Serve run on the listener thread.
+// before the listener thread starts and closed and destroyed after it ended; Watch,
+// HoldBack, ResumeAccepting, MarkReady and Serve run on the listener thread.
 class TTcpReception {
  public:
   // Tags of its descriptors in the listener's set, above the datagram sockets'.
   static constexpr std::uint64_t kFirstTag = std::uint64_t{1} << 32;
   // Descriptors it watches there at most.
   static constexpr std::size_t kMostWatched = 3;
+  // How long the listeners are not watched when no descriptor is left for a
+  // newcomer, unless a connection closes sooner.
+  static constexpr std::chrono::milliseconds kAcceptPause{100};
 
   // `handOffFull` is asked before connections are read; it must outlive this.
   // Raises EIdSocketError when the system gives no epoll set.
@@ -50,11 +54,18 @@ class TTcpReception {
   // counts its frames as lost (BufferedAtStop), then closes them, so that a
   // sender whose every byte was read sees an orderly end, not a reset.
   void CloseAtStop() noexcept;
+  // At most `limit` connections at once, below the one it was made with.
+  // Before the listener thread starts.
+  void LowerConnectionLimit(std::size_t limit);
 
   void Watch(TEpoll& loop);
   // Asks whether the hand-off is full; while it is, the connections are not
   // watched, so that their readiness does not end the wait. True then.
   bool HoldBack();
+  // Before each wait: watches the listeners again once their pause ended
+  // (kAcceptPause passed, or a connection closed); returns `timeoutMs`,
+  // shortened to what is left of the pause.
+  int ResumeAccepting(int timeoutMs);
   void MarkReady(std::uint64_t tag);
   // Accepts at the listeners found ready, then, unless the hand-off is full,
   // reads each connection found ready once.
@@ -64,6 +75,10 @@ class TTcpReception {
   static constexpr std::uint64_t kConnectionsTag = kFirstTag + 2;
   bool HandOffFull() const { return handOffFull_ && handOffFull_(); }
   void ReadReady(TFrameDelivery& delivery);
+  // The listeners stay ready while no descriptor is left, so they are not
+  // watched, lest the wait return at once for ever.
+  void PauseAccepting() noexcept;
+  void WatchListeners(TEpoll& loop);
 
   std::array<TIdSocketHandle, 2> listeners_;  // IPv4, IPv6
   std::array<bool, 2> listenerReady_{};
@@ -74,4 +89,7 @@ class TTcpReception {
   TEpoll* loop_ = nullptr;
   bool connectionsReady_ = false;
   bool heldBack_ = false;
+  bool acceptPaused_ = false;
+  std::chrono::steady_clock::time_point pauseEnd_;
+  std::uint64_t closingsAtPause_ = 0;
 };

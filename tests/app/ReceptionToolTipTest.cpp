@@ -80,38 +80,73 @@ struct TcpCase {
 };
 
 // The TCP lines follow the UDP ones once TCP is asked for, and stay once
-// anything was counted; lost frames are named once there are any, and those
+// anything was counted; the causes of refusals, connections closed for room,
+// a lowered limit and lost frames are named once there are any, and those
 // the connections still held at switching off apart. Asked for
 // nothing, a syslog server's text is a UDP server's.
 TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCause) {
   const auto many = [](TStreamCounts& counts) {
     for (int i = 0; i < 3; ++i) counts.AddOpenConnection();
-    for (int i = 0; i < 1500; ++i) counts.AddRefusedConnection();
+    for (int i = 0; i < 1000; ++i) counts.AddRefusedConnection(TRefusal::kPeerShare);
+    for (int i = 0; i < 400; ++i) counts.AddRefusedConnection(TRefusal::kTableFull);
+    for (int i = 0; i < 100; ++i) counts.AddRefusedConnection(TRefusal::kNoDescriptor);
     counts.AddFramingError();
     counts.AddFramingError();
     counts.AddShortenedFrames(4);
   };
   const QString manyLines = QStringLiteral(
       "\nOffene TCP-Verbindungen: 3\n"
-      "Abgewiesene TCP-Verbindungen (über 1.000): 1.500\n"
+      "Abgewiesene TCP-Verbindungen: 1.500\n"
+      "Davon Tabelle voll (1.000 Verbindungen): 400\n"
+      "Davon Anteil des Absenders erreicht (100 Verbindungen): 1.000\n"
+      "Davon keine Deskriptoren frei: 100\n"
       "TCP-Rahmenfehler (Verbindung geschlossen): 2\n"
       "Gekürzte TCP-Meldungen (über 8.192 Byte): 4");
   const TcpCase cases[] = {
       {"neither asked nor counted", false, [](TStreamCounts&) {}, QString()},
       {"asked, nothing counted", true, [](TStreamCounts&) {},
        QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
-                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
                       "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
                       "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
       {"asked, counted", true, many, manyLines},
       {"counted, then switched off", false, many, manyLines},
+      {"connections closed for room, then switched off", false,
+       [](TStreamCounts& counts) {
+         for (int i = 0; i < 1200; ++i) counts.AddClosedForRoom();
+       },
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
+                      "Für neue Verbindungen geschlossen (am längsten untätig): 1.200\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
+      {"fewer connections for the descriptor limit", true,
+       [](TStreamCounts& counts) {
+         counts.SetLimits(516, 600);
+         counts.AddRefusedConnection(TRefusal::kNoDescriptor);
+       },
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Höchstens 516 TCP-Verbindungen wegen der Grenze offener Dateien (600)\n"
+                      "Abgewiesene TCP-Verbindungen: 1\n"
+                      "Davon Tabelle voll (516 Verbindungen): 0\n"
+                      "Davon Anteil des Absenders erreicht (51 Verbindungen): 0\n"
+                      "Davon keine Deskriptoren frei: 1\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
+      {"no connection left by the descriptor limit", true,
+       [](TStreamCounts& counts) { counts.SetLimits(0, 60); },
+       QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
+                      "Höchstens 0 TCP-Verbindungen wegen der Grenze offener Dateien (60)\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
+                      "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
+                      "Gekürzte TCP-Meldungen (über 8.192 Byte): 0")},
       {"frames lost", true,
        [](TStreamCounts& counts) {
          counts.AddHandlingFailed();
          counts.AddDiscardedOnStop(2);
        },
        QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
-                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
                       "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
                       "Gekürzte TCP-Meldungen (über 8.192 Byte): 0\n"
                       "Verlorene TCP-Meldungen: 3")},
@@ -121,7 +156,7 @@ TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCau
          counts.AddBufferedAtStop(122155);
        },
        QStringLiteral("\nOffene TCP-Verbindungen: 0\n"
-                      "Abgewiesene TCP-Verbindungen (über 1.000): 0\n"
+                      "Abgewiesene TCP-Verbindungen: 0\n"
                       "TCP-Rahmenfehler (Verbindung geschlossen): 0\n"
                       "Gekürzte TCP-Meldungen (über 8.192 Byte): 0\n"
                       "Verlorene TCP-Meldungen: 122.156\n"
@@ -139,6 +174,53 @@ TEST(ReceptionLossTextTest, ASyslogServerNamesItsTcpConnectionsAndEachTcpLossCau
         QStringLiteral("\nFehlgeschlagene"),
         QStringLiteral("\nWegen Speichergrenze entfernt: 7\nFehlgeschlagene"));
     EXPECT_EQ(ReceptionLossText(server, 7).toStdString(), (withList + c.tcpLines).toStdString());
+  }
+}
+
+struct SummaryCase {
+  const char* name;
+  std::function<void(TIdSyslogServer&, TStreamCounts&)> count;
+  QString summary;
+};
+
+// Messages lost or cut, and connections refused or closed, each in a word;
+// nothing while nothing happened, so the status bar keeps its three panels.
+TEST(LossSummaryTextTest, NamesLossesAndRefusalsOnlyOnceThereAreAny) {
+  const SummaryCase cases[] = {
+      {"nothing", [](TIdSyslogServer&, TStreamCounts&) {}, QString()},
+      {"failed receive calls lose nothing counted",
+       [](TIdSyslogServer& server, TStreamCounts&) {
+         server.Bindings().Items(0).Losses().AddReceiveFailed();
+       },
+       QString()},
+      {"datagrams and frames lost, frames cut",
+       [](TIdSyslogServer& server, TStreamCounts& tcp) {
+         server.Bindings().Items(0).Losses().TakeSystemDropCounter(1500);
+         tcp.AddDiscardedOnStop(2);
+         tcp.AddShortenedFrames(3);
+       },
+       QStringLiteral("Verluste: 1.505")},
+      {"connections refused, closed for room and for a framing error",
+       [](TIdSyslogServer&, TStreamCounts& tcp) {
+         tcp.AddRefusedConnection(TRefusal::kTableFull);
+         tcp.AddClosedForRoom();
+         tcp.AddFramingError();
+       },
+       QStringLiteral("Abgewiesen: 3")},
+      {"both",
+       [](TIdSyslogServer& server, TStreamCounts& tcp) {
+         server.Bindings().Items(0).Losses().AddTooLong();
+         tcp.AddClosedForRoom();
+       },
+       QStringLiteral("Verluste: 1, Abgewiesen: 1")},
+  };
+  for (const SummaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIdSyslogServer server(nullptr);
+    server.Bindings().Add();
+    // Counted before any listener runs, which would be their only writer.
+    c.count(server, const_cast<TStreamCounts&>(server.TcpCounts()));
+    EXPECT_EQ(LossSummaryText(server).toStdString(), c.summary.toStdString());
   }
 }
 

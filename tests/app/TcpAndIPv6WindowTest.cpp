@@ -3,6 +3,7 @@
 // that only UDP over IPv4 can have.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QToolTip>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -209,6 +212,51 @@ TEST_F(TcpAndIPv6WindowTest, WhileTheListIsBehindTcpSendersAreHeldBackAndLoseNot
                   .startsWith(QStringLiteral("su: message %1.").arg(kMessages - 1)));
   EXPECT_EQ(Server().TcpCounts().Lost(), 0u);
   EXPECT_FALSE(window->Messages->HandOffFull());
+}
+
+// Room for a thousand connections on each side, beside what the window holds.
+bool RaiseSoftLimitForAThousandConnections() {
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+  setrlimit(RLIMIT_NOFILE, &files);
+  return files.rlim_cur >= 2300;
+}
+
+// A thousand idle connections of one address in a moment, as a reviewer
+// opened them: senders of another address and of the same one still get
+// their rows, and the status bar shows what was closed for them.
+TEST_F(TcpAndIPv6WindowTest, AThousandIdleConnectionsOfOneAddressLockNoSenderOutAndTheBarSaysSo) {
+  if (!RaiseSoftLimitForAThousandConnections()) GTEST_SKIP() << "too few descriptors";
+  OpenOnFreeDualPort();
+  std::vector<std::unique_ptr<TcpClient>> idle;
+  for (std::size_t i = 0; i < TIdSyslogServer::kMaxTcpConnections; ++i) {
+    idle.push_back(std::make_unique<TcpClient>(port, "127.0.0.1"));
+  }
+  ASSERT_TRUE(WaitFor([&] { return Server().TcpCounts().ClosedForRoom() == 900; }, 30000))
+      << Server().TcpCounts().ClosedForRoom();
+  TcpClient other(port, "127.0.0.2");
+  TcpClient same(port, "127.0.0.1");
+  ASSERT_TRUE(other.Send("<13>Oct 11 22:14:15 otherhost su: another address\n"));
+  ASSERT_TRUE(same.Send("<13>Oct 11 22:14:15 samehost su: the same address\n"));
+  ASSERT_TRUE(WaitForCount(2));
+  const QSet<QString> rows{Cell(0, kPeerColumn) + QLatin1Char(' ') + Cell(0, kMessageColumn),
+                           Cell(1, kPeerColumn) + QLatin1Char(' ') + Cell(1, kMessageColumn)};
+  EXPECT_EQ(rows, (QSet<QString>{QStringLiteral("127.0.0.2 su: another address"),
+                                 QStringLiteral("127.0.0.1 su: the same address")}));
+
+  auto* losses = window->SBar->findChild<QLabel*>(QStringLiteral("SBarLosses"));
+  ASSERT_NE(losses, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return losses->text() == QStringLiteral("Abgewiesen: 901"); }))
+      << losses->text().toStdString();
+  EXPECT_TRUE(losses->isVisible());
+  QTest::mouseClick(losses, Qt::LeftButton);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(
+      QToolTip::text()
+          .split(QLatin1Char('\n'))
+          .contains(QStringLiteral("Für neue Verbindungen geschlossen (am längsten untätig): 901")))
+      << QToolTip::text().toStdString();
 }
 
 struct TakenCase {

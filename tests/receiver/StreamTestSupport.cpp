@@ -135,6 +135,21 @@ TcpClient::TcpClient(int family, int port)
   port_ = LocalPort(socket_);
 }
 
+TcpClient::TcpClient(int port, const char* from)
+    : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  const sockaddr_storage target = Address(AF_INET, true, port);
+  connected_ = socket_ >= 0 && ::inet_pton(AF_INET, from, &source.sin_addr) == 1 &&
+               ::bind(socket_, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0 &&
+               ::connect(socket_, reinterpret_cast<const sockaddr*>(&target), Length(AF_INET)) == 0;
+  if (!connected_) {
+    ADD_FAILURE() << "connect to port " << port << " from " << from << ": " << std::strerror(errno);
+    return;
+  }
+  port_ = LocalPort(socket_);
+}
+
 TcpClient::~TcpClient() { Close(); }
 
 bool TcpClient::Send(const std::string& bytes) const {

@@ -46,6 +46,9 @@ class Udp6Sender {
 class TcpClient {
  public:
   TcpClient(int family, int port);
+  // To "127.0.0.1" from `from`, an IPv4 address of the loopback network
+  // (all of 127.0.0.0/8 is local on Linux), as another sender would connect.
+  TcpClient(int port, const char* from);
   ~TcpClient();
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;

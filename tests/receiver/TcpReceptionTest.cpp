@@ -278,33 +278,113 @@ TEST(TcpFairnessTest, AFloodingConnectionLeavesOtherConnectionsAndUdpTheirTurn) 
   flooding.get();
 }
 
-TEST(TcpConnectionCountTest, OpenConnectionsAreCountedAndTheLimitRefusesTheNextOne) {
+// Room for a thousand connections on each side, beside what the process holds.
+bool RaiseSoftLimitForAThousandConnections() {
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
   setrlimit(RLIMIT_NOFILE, &files);
-  if (files.rlim_cur < 2200) GTEST_SKIP() << "too few descriptors for the limit";
-  RecordingReceiver receiver(false, true);
-  receiver.server.SetActive(true);
-  const TStreamCounts& counts = receiver.server.TcpCounts();
-  std::vector<std::unique_ptr<TcpClient>> clients;
-  for (std::size_t i = 0; i < TIdSyslogServer::kMaxTcpConnections; ++i) {
-    clients.push_back(std::make_unique<TcpClient>(AF_INET, receiver.Port()));
+  return files.rlim_cur >= 2200;
+}
+
+// The loopback address 127.0.0.`host`, a sender of its own.
+std::string Loopback(std::size_t host) { return "127.0.0." + std::to_string(host); }
+
+class TcpRoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RaiseSoftLimitForAThousandConnections()) GTEST_SKIP() << "too few descriptors";
+    receiver.server.SetActive(true);
+    ASSERT_EQ(receiver.server.TcpFailure(), "");
   }
-  ASSERT_TRUE(WaitUntil([&] { return counts.OpenConnections() == clients.size(); }, 30s));
-  TcpClient refused(AF_INET, receiver.Port());
-  EXPECT_TRUE(refused.ClosedByPeer());
-  EXPECT_TRUE(WaitUntil([&] { return counts.RefusedConnections() == 1; }));
-  clients.back()->Close();
-  clients.pop_back();
-  ASSERT_TRUE(WaitUntil([&] { return counts.OpenConnections() == clients.size(); }));
-  TcpClient admitted(AF_INET, receiver.Port());
-  ASSERT_TRUE(admitted.Send(Line("su: admitted")));
-  ASSERT_TRUE(receiver.log.WaitForCount(1));
-  EXPECT_EQ(counts.OpenConnections(), TIdSyslogServer::kMaxTcpConnections);
+  const TStreamCounts& Counts() { return receiver.server.TcpCounts(); }
+  TcpClient& Connect(std::size_t host) {
+    clients.push_back(std::make_unique<TcpClient>(receiver.Port(), Loopback(host).c_str()));
+    return *clients.back();
+  }
+  bool Received(const std::string& text) {
+    return WaitUntil([&] {
+      const auto texts = receiver.Texts();
+      return std::find(texts.begin(), texts.end(), text) != texts.end();
+    });
+  }
+  bool Arrives(TcpClient& client, const std::string& text) {
+    return client.Send(Line(text)) && Received(text);
+  }
+
+  RecordingReceiver receiver{false, true};
+  std::vector<std::unique_ptr<TcpClient>> clients;
+};
+
+TEST_F(TcpRoomTest, AThousandIdleConnectionsFromOneAddressLockNoSenderOut) {
+  for (std::size_t i = 0; i < TIdSyslogServer::kMaxTcpConnections; ++i) Connect(1);
+  // One address holds a tenth of the table; its newer connections took the place of its older.
+  const std::uint64_t share = TIdSyslogServer::kMaxTcpConnections / 10;
+  ASSERT_TRUE(WaitUntil([&] { return Counts().ClosedForRoom() == clients.size() - share; }, 30s))
+      << Counts().ClosedForRoom();
+  EXPECT_EQ(Counts().OpenConnections(), share);
+
+  EXPECT_TRUE(Arrives(Connect(2), "su: another address"));
+  EXPECT_TRUE(Arrives(Connect(1), "su: the same address"));
+  EXPECT_EQ(Counts().OpenConnections(), share + 1);
+  EXPECT_EQ(Counts().ClosedForRoom(), clients.size() - share - 1);
+  EXPECT_EQ(Counts().RefusedConnections(), 0u);
+  // The oldest of the first address went first.
+  EXPECT_TRUE(clients.front()->ClosedByPeer());
+}
+
+TEST_F(TcpRoomTest, AFullTableClosesTheConnectionIdleLongestAndARelayThatSendsKeepsItsOwn) {
+  TcpClient& relay = Connect(1);
+  TcpClient& stalled = Connect(1);
+  ASSERT_TRUE(stalled.Send(Line("su: whole") + "<34>Oct 11 22:14:15 host su: half"));
+  ASSERT_TRUE(Received("su: whole"));
+  // Ten addresses of a hundred each fill the table.
+  for (std::size_t i = 2; i < TIdSyslogServer::kMaxTcpConnections; ++i) Connect(1 + i / 100);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Counts().OpenConnections() == TIdSyslogServer::kMaxTcpConnections; }, 30s));
+  ASSERT_TRUE(Arrives(relay, "su: relay 1"));
+
+  // The stalled one was idle longest: it goes, with a row of its unfinished frame.
+  EXPECT_TRUE(Arrives(Connect(11), "su: newcomer 1"));
+  EXPECT_TRUE(stalled.ClosedByPeer());
+  EXPECT_TRUE(Received("su: half"));
+  // Then the oldest of those that never sent, not the relay.
+  EXPECT_TRUE(Arrives(Connect(12), "su: newcomer 2"));
+  EXPECT_TRUE(clients[2]->ClosedByPeer());
+  EXPECT_TRUE(Arrives(relay, "su: relay 2"));
+  EXPECT_EQ(Counts().ClosedForRoom(), 2u);
+  EXPECT_EQ(Counts().OpenConnections(), TIdSyslogServer::kMaxTcpConnections);
+
+  // A connection that ends leaves room that no one has to give up.
+  clients[3]->Close();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Counts().OpenConnections() == TIdSyslogServer::kMaxTcpConnections - 1; }));
+  EXPECT_TRUE(Arrives(Connect(13), "su: newcomer 3"));
+  EXPECT_EQ(Counts().ClosedForRoom(), 2u);
+  EXPECT_EQ(Counts().RefusedConnections(), 0u);
   receiver.server.SetActive(false);
-  EXPECT_EQ(counts.OpenConnections(), 0u);
-  EXPECT_EQ(counts.RefusedConnections(), 1u);
+  EXPECT_EQ(Counts().OpenConnections(), 0u);
+}
+
+// While the hand-off is full nothing is read, so a connection's last read
+// is old although bytes came: those make it no idle one, and closing it
+// would lose them.
+TEST_F(TcpRoomTest, AConnectionHoldingBytesNotReadYetIsNotIdleAndItsPeersNewcomerIsRefused) {
+  receiver.handOffFull = true;
+  const std::size_t share = TIdSyslogServer::kMaxTcpConnections / 10;
+  for (std::size_t i = 0; i < share; ++i) {
+    ASSERT_TRUE(Connect(1).Send(Line("su: held " + std::to_string(i))));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Counts().OpenConnections() == share; }));
+  TcpClient& newcomer = Connect(1);
+  EXPECT_TRUE(newcomer.ClosedByPeer());
+  EXPECT_TRUE(WaitUntil([&] { return Counts().RefusedConnections(TRefusal::kPeerShare) == 1; }));
+  EXPECT_EQ(Counts().ClosedForRoom(), 0u);
+
+  receiver.handOffFull = false;
+  ASSERT_TRUE(receiver.log.WaitForCount(share));
+  EXPECT_EQ(receiver.log.Snapshot().size(), share);
+  EXPECT_EQ(Counts().OpenConnections(), share);
 }
 
 TEST(TcpConnectionCountTest, ReceivingTcpLeavesDescriptorsForEveryConnectionBesideTheRest) {
