@@ -24,7 +24,7 @@ if command -v ccache >/dev/null; then
 fi
 
 targets=(parse_bench receive_bench list_bench text_from_bytes_bench filter_bench save_bench
-  flood_bench tcp_bench soak_bench)
+  flood_bench tcp_bench admission_bench stop_bench soak_bench)
 echo "=== build (Release, $build) ==="
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSYSLOG_WERROR=ON \
   -DCMAKE_CXX_COMPILER=g++ -DSYSLOG_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null || exit 1
@@ -72,6 +72,11 @@ run flood_bench_million_tcp "$bin/flood_bench" --max-msg=1000000 --tcp
 run flood_bench_stats_1 "$bin/flood_bench" --stats-page --senders=1
 run flood_bench_stats_million "$bin/flood_bench" --stats-page --senders=1000000
 run tcp_bench "$bin/tcp_bench"
+run admission_bench taskset -c 1 "$bin/admission_bench" --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true
+run stop_bench_1 "$bin/stop_bench" --conns=1
+run stop_bench_100 "$bin/stop_bench" --conns=100
+run stop_bench_400 "$bin/stop_bench" --conns=400
 run soak_bench "$bin/soak_bench" --minutes=3 --max-msg=1000000
 
 {
@@ -80,7 +85,7 @@ run soak_bench "$bin/soak_bench" --minutes=3 --max-msg=1000000
   echo "end: $(date -u '+%Y-%m-%d %H:%M UTC'), $(uptime)"
   grep -E '^(=== |date:|uptime:|nproc:|commit:|load before:)' "$log"
   grep -E '_(mean|median|stddev)|^BM_[A-Za-z]+(/[0-9]+)*(/[a-z_:0-9]+)* ' "$log"
-  grep -E '^(load=.* sent=|tcp conns=|filter rows=|substring |regular expression |minute=|soak )' "$log"
+  grep -E '^(load=.* sent=|tcp conns=|filter rows=|substring |regular expression |minute=|soak |stop conns=)' "$log"
   if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}"
   else
