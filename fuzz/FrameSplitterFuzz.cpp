@@ -1,6 +1,6 @@
 // libFuzzer target: a TCP stream split into frames gives the same frames,
 // the same framing error and the same count of shortened frames however its
-// reads are cut, and the splitter never holds more than its bound.
+// reads are cut, and the splitter never holds more than the longest frame.
 //
 // The input is: one byte k (taken mod 32), k bytes that give the lengths of
 // the reads in turn, then the stream. In the stream, 0xFE n stands for the
@@ -62,7 +62,7 @@ TOutcome Split(TSyslogFrameSplitter& splitter, const std::string& stream,
     if (!reads.empty()) size = std::min(size, reads[turn++ % reads.size()]);
     const bool ok = splitter.Feed(stream.data() + from, size, keep);
     Check(ok == !splitter.FramingError());
-    Check(splitter.HeldBytes() <= TSyslogFrameSplitter::kMaxHeldBytes);
+    Check(splitter.HeldBytes() <= TSyslogFrameSplitter::kMaxFrameBytes);
     from += size;
   } while (from < stream.size());
   splitter.Finish(keep);

@@ -18,17 +18,20 @@ struct TSplit {
   std::vector<std::string> frames;
   bool framingError = false;
   std::uint64_t shortened = 0;
+  // After some read, the splitter's storage was larger than the longest frame.
+  bool heldOverBound = false;
   bool operator==(const TSplit&) const = default;
 };
 
 void PrintTo(const TSplit& split, std::ostream* out) {
-  *out << "error=" << split.framingError << " shortened=" << split.shortened << " frames:";
+  *out << "error=" << split.framingError << " shortened=" << split.shortened
+       << " held over bound=" << split.heldOverBound << " frames:";
   for (const std::string& frame : split.frames)
     *out << " [" << frame.size() << "]" << testing::PrintToString(frame.substr(0, 24));
 }
 
 // `stream` read in pieces that end at `cuts` (ascending), then closed; the
-// storage bound is checked after every read.
+// storage is measured after every read.
 TSplit Split(const std::string& stream, std::vector<std::size_t> cuts) {
   TSyslogFrameSplitter splitter;
   TSplit split;
@@ -38,7 +41,7 @@ TSplit Split(const std::string& stream, std::vector<std::size_t> cuts) {
   for (std::size_t cut : cuts) {
     const bool ok = splitter.Feed(stream.data() + from, cut - from, keep);
     EXPECT_EQ(ok, !splitter.FramingError());
-    EXPECT_LE(splitter.HeldBytes(), TSyslogFrameSplitter::kMaxHeldBytes);
+    if (splitter.HeldBytes() > kMax) split.heldOverBound = true;
     from = cut;
   }
   splitter.Finish(keep);
@@ -135,7 +138,7 @@ TEST(SyslogFrameSplitterTest, StorageStaysBoundedWhateverArrives) {
     for (std::size_t from = 0; from < stream.size();) {
       const std::size_t size = std::min<std::size_t>(random() % 70000, stream.size() - from);
       splitter.Feed(stream.data() + from, size, [&](const char*, std::size_t) { ++frames; });
-      ASSERT_LE(splitter.HeldBytes(), TSyslogFrameSplitter::kMaxHeldBytes);
+      ASSERT_LE(splitter.HeldBytes(), kMax);
       from += size;
     }
     EXPECT_LE(frames, 2u);
