@@ -1,6 +1,9 @@
 // libFuzzer target: a TCP stream split into frames gives the same frames,
 // the same framing error and the same count of shortened frames however its
-// reads are cut, and the splitter never holds more than its bound.
+// reads are cut, and the splitter never holds more than the longest frame.
+// Those frames are the stream's own bytes where a walk over the whole stream
+// finds them, a frame ended by LF, CR LF or NUL holds none of those ends, and
+// the close delivers a last frame exactly when the splitter said it held one.
 //
 // The input is: one byte k (taken mod 32), k bytes that give the lengths of
 // the reads in turn, then the stream. In the stream, 0xFE n stands for the
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SyslogFrameSplitter.h"
@@ -36,10 +40,9 @@ std::string Expand(const std::uint8_t* data, std::size_t size) {
   return stream;
 }
 
-// What a splitter made of a stream: the frames one after another, each after
-// its length, then the outcome.
+// What a splitter made of a stream.
 struct TOutcome {
-  std::string frames;
+  std::vector<std::string> frames;
   bool framingError = false;
   std::uint64_t shortened = 0;
   bool operator==(const TOutcome&) const = default;
@@ -52,8 +55,7 @@ TOutcome Split(TSyslogFrameSplitter& splitter, const std::string& stream,
   TOutcome outcome;
   auto keep = [&](const char* data, std::size_t size) {
     Check(size >= 1 && size <= TSyslogFrameSplitter::kMaxFrameBytes);
-    outcome.frames += std::to_string(size) + ":";
-    outcome.frames.append(data, size);
+    outcome.frames.emplace_back(data, size);
   };
   std::size_t from = 0;
   std::size_t turn = 0;
@@ -62,13 +64,102 @@ TOutcome Split(TSyslogFrameSplitter& splitter, const std::string& stream,
     if (!reads.empty()) size = std::min(size, reads[turn++ % reads.size()]);
     const bool ok = splitter.Feed(stream.data() + from, size, keep);
     Check(ok == !splitter.FramingError());
-    Check(splitter.HeldBytes() <= TSyslogFrameSplitter::kMaxHeldBytes);
+    Check(splitter.HeldBytes() <= TSyslogFrameSplitter::kMaxFrameBytes);
     from += size;
   } while (from < stream.size());
+  const bool unfinished = splitter.HoldsUnfinishedFrame();
+  const std::size_t before = outcome.frames.size();
   splitter.Finish(keep);
+  Check(outcome.frames.size() - before == (unfinished ? 1 : 0));
+  Check(!splitter.HoldsUnfinishedFrame());
   outcome.framingError = splitter.FramingError();
   outcome.shortened = splitter.ShortenedFrames();
   return outcome;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where one frame lies in the stream: `size` bytes from `start` on.
+struct TPlace {
+  bool plain;  // not octet-counted
+  std::size_t start;
+  std::size_t size;
+};
+
+// The frames of `stream` as the framing rules place them, found in one walk
+// over the whole stream, with no reads to cut it.
+struct TWalk {
+  std::vector<TPlace> frames;
+  bool framingError = false;
+  std::uint64_t shortened = 0;
+};
+
+// An octet-counted frame at `at`; false at a framing error or the end.
+bool WalkCounted(const std::string& stream, std::size_t& at, TWalk& walk) {
+  constexpr std::size_t kMax = TSyslogFrameSplitter::kMaxFrameBytes;
+  std::size_t digits = 0;
+  std::size_t count = 0;
+  while (at + digits < stream.size() && digits < TSyslogFrameSplitter::kMaxCountDigits &&
+         IsDigit(stream[at + digits])) {
+    count = count * 10 + static_cast<std::size_t>(stream[at + digits] - '0');
+    ++digits;
+  }
+  if (at + digits == stream.size()) {
+    walk.frames.push_back({false, at, digits});  // the digits of a count
+    return false;
+  }
+  if (stream[at + digits] != ' ') {
+    walk.framingError = true;
+    return false;
+  }
+  const std::size_t body = at + digits + 1;
+  const std::size_t arrived = std::min(count, stream.size() - body);
+  // Only a byte past the longest frame shows that it is longer.
+  if (arrived > kMax) ++walk.shortened;
+  if (arrived > 0) walk.frames.push_back({false, body, std::min(arrived, kMax)});
+  at = body + count;
+  return true;
+}
+
+// A frame ended by LF, CR LF, NUL or the end of the stream, at `at`.
+void WalkPlain(const std::string& stream, std::size_t& at, TWalk& walk) {
+  constexpr std::size_t kMax = TSyslogFrameSplitter::kMaxFrameBytes;
+  const std::size_t end =
+      std::min(stream.find_first_of(std::string_view("\n\0", 2), at), stream.size());
+  std::size_t size = end - at;
+  if (end < stream.size() && stream[end] == '\n' && size > 0 && stream[end - 1] == '\r') --size;
+  if (size > kMax) ++walk.shortened;
+  if (size > 0) walk.frames.push_back({true, at, std::min(size, kMax)});
+  at = end + 1;
+}
+
+TWalk Walk(const std::string& stream) {
+  TWalk walk;
+  std::size_t at = 0;
+  while (at < stream.size()) {
+    if (!IsDigit(stream[at])) {
+      WalkPlain(stream, at, walk);
+    } else if (!WalkCounted(stream, at, walk)) {
+      break;
+    }
+  }
+  return walk;
+}
+
+// The frames are where the walk places them, and those that ended at LF, CR
+// LF or NUL hold none of them.
+void CheckPlaces(const std::string& stream, const TOutcome& outcome) {
+  const TWalk walk = Walk(stream);
+  Check(outcome.framingError == walk.framingError);
+  Check(outcome.shortened == walk.shortened);
+  Check(outcome.frames.size() == walk.frames.size());
+  for (std::size_t i = 0; i < walk.frames.size(); ++i) {
+    const std::string& frame = outcome.frames[i];
+    if (walk.frames[i].plain) {
+      Check(frame.find_first_of(std::string_view("\n\0", 2)) == std::string::npos);
+    }
+    Check(stream.compare(walk.frames[i].start, walk.frames[i].size, frame) == 0);
+  }
 }
 
 }  // namespace
@@ -86,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TSyslogFrameSplitter whole;
   const TOutcome expected = Split(whole, stream, {});
+  CheckPlaces(stream, expected);
   // One splitter for every input, reset in between: a reset one must split
   // as a new one does.
   static TSyslogFrameSplitter reused;

@@ -5,7 +5,8 @@
 // hold every field in a visible form that reads back as the field, whole at
 // its place, padded to 40 bytes. The listener's path, a reset, reused message
 // whose row texts and storage held a longer earlier message, must give the
-// same row as a fresh message.
+// same row as a fresh message. Every row gives back the datagram it was made
+// of, byte for byte, and the sender's port.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "MessageRowTexts.h"
 #include "PackedRows.h"
 #include "Rfc4180Reader.h"
+#include "RowDatagram.h"
 #include "SyslogRow.h"
 
 namespace {
@@ -112,6 +114,9 @@ std::string LongerEarlierDatagram(const std::uint8_t* data, std::size_t size) {
               : "<191>Oct 11 22:14:15 earlier-host.example.com earlier_tag[4294967295]: ";
   earlier.append(reinterpret_cast<const char*>(data), size);
   earlier.append(" and a tail that makes it longer still");
+  // An RFC 3164 one runs past the bytes parsed, so that its end is kept apart.
+  constexpr auto kParsed = static_cast<std::size_t>(TIdSysLogMessage::kMaxDatagramLength);
+  if (!rfc5424) earlier.resize(std::max(earlier.size(), kParsed + 100), '.');
   earlier.resize(std::min<std::size_t>(
       earlier.size(), static_cast<std::size_t>(TIdSysLogMessage::kMaxRfc5424DatagramLength)));
   return earlier;
@@ -125,6 +130,12 @@ RegionalFormats LongFormats() {
   formats.TimeAMString = "in the morning";
   formats.TimePMString = "in the afternoon";
   return formats;
+}
+
+// The bytes that ReadFuzzDatagram hands to the message: what the receiver read.
+std::string ReceivedBytes(const std::uint8_t* data, std::size_t size) {
+  const auto most = static_cast<std::size_t>(TIdSysLogMessage::kMaxRfc5424DatagramLength);
+  return std::string(reinterpret_cast<const char*>(data), std::min(size, most));
 }
 
 // As the listener does it: one message per activation, reset before each
@@ -144,11 +155,14 @@ void CheckReusedPath(const std::uint8_t* data, std::size_t size, const TSyslogRo
   reused.ReadDatagram(stream, static_cast<std::int64_t>(earlier.size()),
                       "2001:db8:85a3:0:0:8a2e:370:7334");
   rows.Append(texts.Of(reused, 45001.75, LongFormats()));
+  Check(DatagramOf(rows.Row(0)) == earlier);
 
   reused.Reset();
   ReadFuzzDatagram(reused, data, size);
-  rows.Append(texts.Of(reused, 45000.5, RegionalFormats{}));
-  Check(rows.Row(1).Texts == fresh.Texts && rows.Received(1) == fresh.Received);
+  rows.Append(texts.Of(reused, 45000.5, RegionalFormats{}, 65535));
+  const TSyslogRow row = rows.Row(1);
+  Check(row.Texts == fresh.Texts && rows.Received(1) == fresh.Received);
+  Check(DatagramOf(row) == ReceivedBytes(data, size) && PeerPortOf(row) == 65535);
 }
 
 // The parser's clock stands still, so that a message without a time of its
@@ -172,12 +186,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadFuzzDatagram(message, data, size);
 
   const TSyslogRow row = MakeSyslogRow(message, 45000.5, RegionalFormats{});
+  const std::string received = ReceivedBytes(data, size);
+  Check(DatagramOf(row) == received && PeerPortOf(row) == 0);
   // Behind a row of its own, so that the stored row does not start its chunk.
   static TMessageRowTexts texts;
   TPackedRows rows;
   rows.Append(row);
-  rows.Append(texts.Of(message, 45000.5, RegionalFormats{}));
+  rows.Append(texts.Of(message, 45000.5, RegionalFormats{}, 514));
   Check(rows.Row(1).Texts == row.Texts && rows.Received(1) == row.Received);
+  Check(DatagramOf(rows.Row(1)) == received && PeerPortOf(rows.Row(1)) == 514);
   // The files hold the seven columns; the details beyond them are the tip's.
   std::vector<std::string> fields;
   for (int text = 0; text < TSyslogRow::ColumnCount; ++text)

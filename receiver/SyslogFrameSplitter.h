@@ -21,8 +21,6 @@ class TSyslogFrameSplitter {
   // Longer frames give a row of their first 8192 bytes.
   static constexpr std::size_t kMaxFrameBytes = 8192;
   static constexpr std::size_t kMaxCountDigits = 9;
-  // Hard bound on what one connection holds.
-  static constexpr std::size_t kMaxHeldBytes = 64 * 1024;
 
   // Splits `size` more bytes of the stream; calls frame(const char* data,
   // std::size_t size) for every complete frame, in order. `data` lives only
@@ -44,7 +42,7 @@ class TSyslogFrameSplitter {
   }
   // Frames longer than kMaxFrameBytes since construction or the last Reset.
   std::uint64_t ShortenedFrames() const { return shortenedFrames_; }
-  // Bytes of storage held now (capacity), <= kMaxHeldBytes.
+  // Bytes of storage held now (capacity), <= kMaxFrameBytes.
   std::size_t HeldBytes() const { return held_.capacity(); }
   // For reuse by a new connection; keeps no state of the old one (only its
   // storage, so that reuse allocates nothing).

@@ -17,7 +17,7 @@ class TTcpConnection;
 // Listener thread only.
 class TTcpFrameReader {
  public:
-  // One read takes at most this much, which is what a connection may hold.
+  // One read takes at most this much, into the buffer all connections share.
   static constexpr std::size_t kReadBytes = 64 * 1024;
 
   explicit TTcpFrameReader(TStreamCounts& counts);

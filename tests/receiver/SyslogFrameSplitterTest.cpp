@@ -18,17 +18,24 @@ struct TSplit {
   std::vector<std::string> frames;
   bool framingError = false;
   std::uint64_t shortened = 0;
+  // Before the close, the splitter held an unfinished frame: switching off
+  // counts it as lost.
+  bool unfinishedAtEnd = false;
+  // After some read, the splitter's storage was larger than the longest frame.
+  bool heldOverBound = false;
   bool operator==(const TSplit&) const = default;
 };
 
 void PrintTo(const TSplit& split, std::ostream* out) {
-  *out << "error=" << split.framingError << " shortened=" << split.shortened << " frames:";
+  *out << "error=" << split.framingError << " shortened=" << split.shortened
+       << " unfinished at end=" << split.unfinishedAtEnd
+       << " held over bound=" << split.heldOverBound << " frames:";
   for (const std::string& frame : split.frames)
     *out << " [" << frame.size() << "]" << testing::PrintToString(frame.substr(0, 24));
 }
 
 // `stream` read in pieces that end at `cuts` (ascending), then closed; the
-// storage bound is checked after every read.
+// storage is measured after every read.
 TSplit Split(const std::string& stream, std::vector<std::size_t> cuts) {
   TSyslogFrameSplitter splitter;
   TSplit split;
@@ -38,9 +45,10 @@ TSplit Split(const std::string& stream, std::vector<std::size_t> cuts) {
   for (std::size_t cut : cuts) {
     const bool ok = splitter.Feed(stream.data() + from, cut - from, keep);
     EXPECT_EQ(ok, !splitter.FramingError());
-    EXPECT_LE(splitter.HeldBytes(), TSyslogFrameSplitter::kMaxHeldBytes);
+    if (splitter.HeldBytes() > kMax) split.heldOverBound = true;
     from = cut;
   }
+  split.unfinishedAtEnd = splitter.HoldsUnfinishedFrame();
   splitter.Finish(keep);
   split.framingError = splitter.FramingError();
   split.shortened = splitter.ShortenedFrames();
@@ -81,16 +89,20 @@ std::vector<TCase> Cases() {
       {"CR kept unless before LF", "a\rb\nc\r\0d\r\r\n"s, {{"a\rb", "c\r", "d\r"}}},
       {"empty frames give none", "\n\r\n\0\n0 <13>one\n"s, {{"<13>one"}}},
       {"nine digits", "000000003 abc3 def", {{"abc", "def"}}},
-      {"partial frame at close", "<13>one\n<14>tw", {{"<13>one", "<14>tw"}}},
-      {"partial counted frame at close", "<13>one\n20 <14>tw", {{"<13>one", "<14>tw"}}},
-      {"unfinished count at close", "<13>one\n12", {{"<13>one", "12"}}},
+      {"partial frame at close", "<13>one\n<14>tw", {{"<13>one", "<14>tw"}, false, 0, true}},
+      {"partial counted frame at close",
+       "<13>one\n20 <14>tw",
+       {{"<13>one", "<14>tw"}, false, 0, true}},
+      {"unfinished count at close", "<13>one\n12", {{"<13>one", "12"}, false, 0, true}},
+      // The count starts right behind a counted frame, in the same read.
+      {"unfinished count at switch-off", "7 <13>one12", {{"<13>one", "12"}, false, 0, true}},
       {"count without its message at close", "<13>one\n12 ", {{"<13>one"}}},
       {"letter in a count", "<13>one\n12a <14>two\n", {{"<13>one"}, true}},
       {"ten digits", "1234567890 <14>two\n", {{}, true}},
       {"no space after a count", "5<13>one\n", {{}, true}},
       {"LF after a count", "5\n<13>one\n", {{}, true}},
       {"nothing after an error", "3 abc1x\n<13>one\n7 <13>one", {{"abc"}, true}},
-      {"huge count with little data", "999999999 <13>one\n", {{"<13>one\n"}}},
+      {"huge count with little data", "999999999 <13>one\n", {{"<13>one\n"}, false, 0, true}},
       {"8192 bytes", Text(kMax) + "\n<13>next\n", {{Text(kMax), "<13>next"}}},
       {"8192 bytes CR LF", Text(kMax) + "\r\n<13>next\n", {{Text(kMax), "<13>next"}}},
       {"8193 bytes", Text(kMax + 1) + "\n<13>next\n", {{Text(kMax), "<13>next"}, false, 1}},
@@ -98,13 +110,21 @@ std::vector<TCase> Cases() {
        Text(kMax) + "\r\0<13>next\n"s,
        {{Text(kMax), "<13>next"}, false, 1}},
       {"long frame skipped", Text(9000) + "\r\n<13>next\n", {{Text(kMax), "<13>next"}, false, 1}},
-      {"8192 bytes at close", Text(kMax), {{Text(kMax)}}},
+      // As a sender that ends every frame with NUL sends it: the skipping
+      // ends at the NUL, not at the next LF.
+      {"long frame ended by NUL",
+       "<14>" + Text(9000) + "\0<14>next\0<14>more\0<14>last\n"s,
+       {{"<14>" + Text(kMax - 4), "<14>next", "<14>more", "<14>last"}, false, 1}},
+      {"8192 bytes at close", Text(kMax), {{Text(kMax)}, false, 0, true}},
+      // The CR may still be followed by an LF, so only the close tells that
+      // it is the frame's 8193rd byte.
+      {"8192 bytes and a lone CR at close", Text(kMax) + "\r", {{Text(kMax)}, false, 1, true}},
       {"counted 8192 bytes", "8192 " + Text(kMax) + "4 next", {{Text(kMax), "next"}}},
       {"counted 8193 bytes", "8193 " + Text(kMax + 1) + "4 next", {{Text(kMax), "next"}, false, 1}},
       {"counted frame skipped",
        "9000 " + Lines(9000) + "4 next",
        {{Lines(kMax), "next"}, false, 1}},
-      {"counted 8192 of 8193 at close", "8193 " + Text(kMax), {{Text(kMax)}}},
+      {"counted 8192 of 8193 at close", "8193 " + Text(kMax), {{Text(kMax)}, false, 0, true}},
       {"huge count skipping", "999999999 " + Lines(9000), {{Lines(kMax)}, false, 1}},
   };
 }
@@ -135,7 +155,7 @@ TEST(SyslogFrameSplitterTest, StorageStaysBoundedWhateverArrives) {
     for (std::size_t from = 0; from < stream.size();) {
       const std::size_t size = std::min<std::size_t>(random() % 70000, stream.size() - from);
       splitter.Feed(stream.data() + from, size, [&](const char*, std::size_t) { ++frames; });
-      ASSERT_LE(splitter.HeldBytes(), TSyslogFrameSplitter::kMaxHeldBytes);
+      ASSERT_LE(splitter.HeldBytes(), kMax);
       from += size;
     }
     EXPECT_LE(frames, 2u);

@@ -205,14 +205,37 @@ TEST_P(TcpReceptionTest, FramesAStopCutOffAreCountedAsLost) {
   EXPECT_EQ(Counts().Lost(), 2u);
 }
 
+// What arrived of a frame, a count not yet ended by its space too, is lost
+// when reception is switched off, whether the listener had read it or the
+// system still held it.
 TEST_P(TcpReceptionTest, AnUnfinishedFrameAtSwitchingOffIsCountedAsLost) {
-  auto client = Connect();
-  ASSERT_TRUE(client->Send(Line("su: whole") + "<34>Oct 11 22:14:15 host su: half"));
-  ASSERT_TRUE(receiver.log.WaitForCount(1));
-  receiver.server.SetActive(false);
-  EXPECT_EQ(receiver.Texts(), std::vector<std::string>{"su: whole"});
-  EXPECT_EQ(Counts().DiscardedOnStop(), 1u);
-  EXPECT_EQ(Counts().Lost(), 1u);
+  const std::string tails[] = {"<34>Oct 11 22:14:15 host su: half",
+                               "80 <34>Oct 11 22:14:15 host su: half", "12"};
+  for (const std::string& tail : tails) {
+    for (const bool readByListener : {true, false}) {
+      SCOPED_TRACE(tail + (readByListener ? ", read" : ", held by the system"));
+      if (!receiver.server.Active()) receiver.server.SetActive(true);
+      const std::size_t rows = receiver.log.Snapshot().size();
+      const std::uint64_t discarded = Counts().DiscardedOnStop();
+      const std::uint64_t buffered = Counts().BufferedAtStop();
+      const std::uint64_t lost = Counts().Lost();
+      auto client = Connect();
+      ASSERT_TRUE(WaitUntil([&] { return Counts().OpenConnections() == 1; }));
+      receiver.handOffFull = !readByListener;
+      ASSERT_TRUE(client->Send(Line("su: whole") + tail));
+      ASSERT_TRUE(readByListener ? receiver.log.WaitForCount(rows + 1) : client->Delivered());
+      receiver.server.SetActive(false);
+      receiver.handOffFull = false;
+      const std::vector<std::string> texts = receiver.Texts();
+      EXPECT_EQ(texts.size(), rows + (readByListener ? 1 : 0));
+      if (readByListener && texts.size() > rows) {
+        EXPECT_EQ(texts.back(), "su: whole");
+      }
+      EXPECT_EQ(Counts().DiscardedOnStop() - discarded, 1u);
+      EXPECT_EQ(Counts().BufferedAtStop() - buffered, readByListener ? 0u : 1u);
+      EXPECT_EQ(Counts().Lost() - lost, readByListener ? 1u : 2u);
+    }
+  }
 }
 
 // While the hand-off is full, the frames wait in the system's buffers of the
