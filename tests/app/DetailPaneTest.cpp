@@ -13,16 +13,31 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <ctime>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DetailPane.h"
 #include "FilterBar.h"
 #include "MessageList.h"
 #include "SyslogListView.h"
+#include "UserRegionalFormats.h"
 #include "WindowTest.h"
 
 namespace {
+
+using FieldList = std::vector<std::pair<QString, QString>>;
+
+// The fields one a line, so that a failure shows them readably.
+std::string Listed(const FieldList& fields) {
+  std::string lines;
+  for (const auto& [caption, value] : fields) {
+    lines += caption.toStdString() + ": " + value.toStdString() + "\n";
+  }
+  return lines;
+}
 
 std::map<QString, QString> Pairs(const QTableWidget* table) {
   std::map<QString, QString> pairs;
@@ -32,8 +47,35 @@ std::map<QString, QString> Pairs(const QTableWidget* table) {
   return pairs;
 }
 
+// A local time as the regional formats where the platform gives none write it:
+// "m/d/yy h:mm:ss am", the date alone at midnight.
+QString DefaultFormatText(const std::tm& local) {
+  QString text =
+      QString::asprintf("%d/%d/%02d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100);
+  if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0) return text;
+  const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  return text + QString::asprintf(" %d:%02d:%02d %s", hour, local.tm_min, local.tm_sec,
+                                  local.tm_hour < 12 ? "am" : "pm");
+}
+
+QString LocalTimeText(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return DefaultFormatText(local);
+}
+
+// What a time of reception between `from` and `to` may show, to the second.
+QStringList ReceptionTexts(std::time_t from, std::time_t to) {
+  QStringList texts;
+  for (std::time_t second = from; second <= to; ++second) texts << LocalTimeText(second);
+  return texts;
+}
+
 class DetailPaneTest : public WindowTest {
  protected:
+  // The regional formats where the platform gives none: "m/d/yy h:mm:ss am".
+  void SetUp() override { SetUserRegionalFormats(RegionalFormats{}); }
+  void TearDown() override { ReloadUserRegionalFormats(); }
   ~DetailPaneTest() override {
     if (socket_ >= 0) ::close(socket_);
   }
@@ -63,6 +105,14 @@ class DetailPaneTest : public WindowTest {
 
   TDetailPane& Pane() const { return *window->DetailPane; }
   std::map<QString, QString> Fields() const { return Pairs(Pane().Fields); }
+  // The fields in the order the pane shows them.
+  FieldList FieldsInOrder() const {
+    FieldList fields;
+    for (int row = 0; row < Pane().Fields->rowCount(); ++row) {
+      fields.emplace_back(Pane().Fields->item(row, 0)->text(), Pane().Fields->item(row, 1)->text());
+    }
+    return fields;
+  }
   QList<QTableWidget*> Elements() const {
     return Pane().Elements->findChildren<QTableWidget*>(QStringLiteral("DetailElement"));
   }
@@ -169,32 +219,82 @@ TEST_F(DetailPaneTest, Rfc5424RowShowsItsHeaderAndEachSdElementAsATable) {
   EXPECT_EQ(Pane().DatagramText->toPlainText(), QString::fromStdString(kRfc5424));
 }
 
+// Every field, in order, against values written here: a field that the pane
+// and its copy both lost would pass a comparison of the one with the other.
 TEST_F(DetailPaneTest, KopierenCopiesEveryFieldTheElementsTheTextAndTheDatagram) {
   Open();
-  Send(kRfc5424);
+  const std::time_t sent = std::time(nullptr);
+  const int senderPort = SendFromOwnPort(kRfc5424);
   ASSERT_TRUE(WaitForCount(1));
+  const std::time_t received = std::time(nullptr);
   // A double click on a row opens the pane.
   const QPoint cell =
       window->LV_Syslog->visualRect(window->LV_Syslog->model()->index(0, 2)).center();
   QTest::mouseClick(window->LV_Syslog->viewport(), Qt::LeftButton, {}, cell);
   QTest::mouseDClick(window->LV_Syslog->viewport(), Qt::LeftButton, {}, cell);
   ASSERT_TRUE(Pane().isVisible());
+  const FieldList shown = FieldsInOrder();
+  ASSERT_FALSE(shown.empty());
+  const QString reception = shown.front().second;
+  EXPECT_TRUE(ReceptionTexts(sent, received).contains(reception)) << reception.toStdString();
+  // 2003-10-11T22:14:15.003Z in local time.
+  std::tm stamp{};
+  stamp.tm_year = 2003 - 1900;
+  stamp.tm_mon = 9;
+  stamp.tm_mday = 11;
+  stamp.tm_hour = 22;
+  stamp.tm_min = 14;
+  stamp.tm_sec = 15;
+  const FieldList expected = {
+      {QStringLiteral("Empfangen"), reception},
+      {QStringLiteral("Zeit des Senders"), LocalTimeText(timegm(&stamp))},
+      {QStringLiteral("Zeitstempel des Senders"), QStringLiteral("2003-10-11T22:14:15.003Z")},
+      {QStringLiteral("Peer"), QStringLiteral("127.0.0.1")},
+      {QStringLiteral("Port"), QString::number(senderPort)},
+      {QStringLiteral("Hostname"), QStringLiteral("mymachine.example.com")},
+      {QStringLiteral("Priority"), QStringLiteral("165")},
+      {QStringLiteral("Facility"), QStringLiteral("20 – local use 4  (local4)")},
+      {QStringLiteral("Severity"), QStringLiteral("5 – Notice: normal but significant condition")},
+      {QStringLiteral("Tag"), QStringLiteral("evntslog[8710]")},
+      {QStringLiteral("Prozess"), QStringLiteral("evntslog")},
+      {QStringLiteral("PID"), QStringLiteral("8710")},
+      {QStringLiteral("Version"), QStringLiteral("1")},
+      {QStringLiteral("APP-NAME"), QStringLiteral("evntslog")},
+      {QStringLiteral("PROCID"), QStringLiteral("8710")},
+      {QStringLiteral("MSGID"), QStringLiteral("ID47")},
+  };
+  EXPECT_EQ(Listed(shown), Listed(expected));
+
   QApplication::clipboard()->clear();
   QTest::mouseClick(Pane().CopyButton, Qt::LeftButton);
-  const QString copied = QApplication::clipboard()->text();
-  for (const auto& [caption, value] : Fields()) {
-    EXPECT_TRUE(copied.contains(caption + QStringLiteral(": ") + value + QChar(u'\n')))
-        << caption.toStdString();
-  }
-  EXPECT_TRUE(copied.contains(QStringLiteral("[exampleSDID@32473]\n  iut = 3\n")));
-  EXPECT_TRUE(copied.contains(QStringLiteral("  class = high ] \"x\"\n")));
-  EXPECT_TRUE(copied.contains(
-      QStringLiteral("Meldung:\nevntslog[8710]: An application event log entry...\n")));
-  // The datagram with its backslashes doubled, as the saved files write them.
-  EXPECT_TRUE(copied.contains(
-      QString::fromStdString(kRfc5424).replace(QChar(u'\\'), QStringLiteral("\\\\")) +
-      QChar(u'\n')));
-  EXPECT_TRUE(copied.contains(Pane().HexText->toPlainText()));
+  QString fields;
+  for (const auto& [caption, value] : expected)
+    fields += caption + QStringLiteral(": ") + value + QChar(u'\n');
+  const QString hex = Pane().HexText->toPlainText();
+  // The hex view is copied as shown: a line per 16 bytes, each ended.
+  EXPECT_EQ(hex.count(QChar(u'\n')), (static_cast<int>(kRfc5424.size()) + 15) / 16);
+  EXPECT_TRUE(hex.startsWith(QStringLiteral(
+      "00000000  3c 31 36 35 3e 31 20 32  30 30 33 2d 31 30 2d 31  |<165>1 2003-10-1|\n")));
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            (fields +
+             QStringLiteral("[exampleSDID@32473]\n"
+                            "  iut = 3\n"
+                            "  eventSource = Application\n"
+                            "  eventID = 1011\n"
+                            "[examplePriority@32473]\n"
+                            "  class = high ] \"x\"\n"
+                            "Meldung:\n"
+                            "evntslog[8710]: An application event log entry...\n"
+                            "Datagramm (%1 Bytes):\n")
+                 .arg(kRfc5424.size()) +
+             // The datagram with its backslashes doubled, as the saved files write them.
+             QStringLiteral("<165>1 2003-10-11T22:14:15.003Z mymachine.example.com evntslog 8710 "
+                            "ID47 [exampleSDID@32473 iut=\"3\" eventSource=\"Application\" "
+                            "eventID=\"1011\"][examplePriority@32473 class=\"high \\\\] "
+                            "\\\\\"x\\\\\"\"] An application event log entry...\n"
+                            "Hex:\n") +
+             hex)
+                .toStdString());
 }
 
 TEST_F(DetailPaneTest, PaneFollowsTheCurrentRowAndEmptiesWhenTheListIsCleared) {
