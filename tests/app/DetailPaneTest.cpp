@@ -71,6 +71,13 @@ QStringList ReceptionTexts(std::time_t from, std::time_t to) {
   return texts;
 }
 
+int ThisYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
 class DetailPaneTest : public WindowTest {
  protected:
   // The regional formats where the platform gives none: "m/d/yy h:mm:ss am".
@@ -145,15 +152,20 @@ TEST_F(DetailPaneTest, DetailsFollowTheViewOptionsUncheckedWithThePaneHidden) {
 
 TEST_F(DetailPaneTest, Rfc3164RowShowsEveryFieldAndItsDatagram) {
   Open();
+  const std::time_t sent = std::time(nullptr);
   const int senderPort = SendFromOwnPort(kRfc3164);
   ASSERT_TRUE(WaitForCount(1));
+  const std::time_t received = std::time(nullptr);
   Click(0);
   QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
   ASSERT_TRUE(Pane().isVisible());
   EXPECT_TRUE(window->Action_Details->isChecked());
   const auto fields = Fields();
-  EXPECT_FALSE(fields.at(QStringLiteral("Empfangen")).isEmpty());
-  EXPECT_EQ(fields.at(QStringLiteral("Zeit des Senders")), Cell(0, 0));
+  // When it arrived, and the sender's stamp, of this year.
+  const QString reception = fields.at(QStringLiteral("Empfangen"));
+  EXPECT_TRUE(ReceptionTexts(sent, received).contains(reception)) << reception.toStdString();
+  EXPECT_EQ(fields.at(QStringLiteral("Zeit des Senders")).toStdString(),
+            QString::asprintf("10/11/%02d 10:14:15 pm", ThisYear() % 100).toStdString());
   EXPECT_EQ(fields.at(QStringLiteral("Peer")), QStringLiteral("127.0.0.1"));
   EXPECT_EQ(fields.at(QStringLiteral("Port")), QString::number(senderPort));
   EXPECT_EQ(fields.at(QStringLiteral("Hostname")), QStringLiteral("mymachine"));
