@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,8 +23,10 @@
 #include "DetailPane.h"
 #include "FilterBar.h"
 #include "MessageList.h"
+#include "SyslogFilterModel.h"
 #include "SyslogListView.h"
 #include "UserRegionalFormats.h"
+#include "WaitFor.h"
 #include "WindowTest.h"
 
 namespace {
@@ -331,6 +334,50 @@ TEST_F(DetailPaneTest, PaneFollowsTheCurrentRowAndEmptiesWhenTheListIsCleared) {
   EXPECT_FALSE(Pane().isVisible());
   QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   EXPECT_EQ(window->LV_Syslog->geometry(), window->TS_Syslog->rect());
+}
+
+// The pane shows the row that the view shows under a filter, not the list row
+// of its number, and stays with it when another filter moves it.
+TEST_F(DetailPaneTest, UnderAFilterThePaneShowsTheRowShownAndFollowsItWhenTheFilterChanges) {
+  Open();
+  const std::string sent[] = {
+      "<13>Oct 11 22:14:15 db-qx app: zero", "<13>Oct 11 22:14:15 web-qx app: one",
+      "<13>Oct 11 22:14:15 db-zz app: two", "<13>Oct 11 22:14:15 web-zz app: three"};
+  for (const std::string& datagram : sent) Send(datagram);
+  ASSERT_TRUE(WaitForCount(4));
+  const TSyslogFilterModel& shown = *window->ShownMessages;
+  const auto filter = [&](const QString& text, int rows) {
+    window->FilterBar->SearchField->setText(text);
+    return WaitFor([&] { return !shown.Testing() && RowCount() == rows; });
+  };
+  window->Action_Filter->trigger();
+  ASSERT_TRUE(filter(QStringLiteral("web"), 2));
+  const auto expectRow = [&](std::size_t listRow, const char* host, const char* message) {
+    SCOPED_TRACE(host);
+    const auto fields = Fields();
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.at(QStringLiteral("Hostname")).toStdString(), host);
+    EXPECT_EQ(Pane().MessageText->toPlainText().toStdString(), message);
+    EXPECT_EQ(Pane().DatagramText->toPlainText().toStdString(), sent[listRow]);
+  };
+  Click(1);
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  ASSERT_TRUE(Pane().isVisible());
+  expectRow(3, "web-zz", "app: three");
+  Click(0);
+  expectRow(1, "web-qx", "app: one");
+  // "web-qx" moves from the first row shown to the second.
+  ASSERT_TRUE(filter(QStringLiteral("qx"), 2));
+  EXPECT_EQ(Cell(1, 2), QStringLiteral("web-qx"));
+  expectRow(1, "web-qx", "app: one");
+  // Rows that arrive under the filter change nothing.
+  Send("<13>Oct 11 22:14:15 db-yy app: four");
+  Send("<13>Oct 11 22:14:15 new-qx app: five");
+  ASSERT_TRUE(WaitForCount(6));
+  ASSERT_TRUE(WaitFor([&] { return RowCount() == 3; }));
+  expectRow(1, "web-qx", "app: one");
+  QTest::keyClick(window->LV_Syslog, Qt::Key_Down);
+  EXPECT_EQ(Fields().at(QStringLiteral("Hostname")).toStdString(), "new-qx");
 }
 
 // A datagram full of tiny SD-ELEMENTs gets a table for the first ones and a
