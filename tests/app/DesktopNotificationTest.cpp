@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 class DesktopNotificationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    SKIP_WITHOUT_PRIVATE_BUS(bus);
     service = bus.Connect(QStringLiteral("notification-service"));
     ASSERT_TRUE(service.isConnected());
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
@@ -188,7 +188,7 @@ TEST_F(DesktopNotificationTest, AMessageAfterTheIntervalJoinsTheOneStillHeld) {
 
 TEST(DesktopNotificationWithoutService, NothingHappensAndNothingFails) {
   PrivateSessionBus bus;
-  if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+  SKIP_WITHOUT_PRIVATE_BUS(bus);
   // A bus without the service, and no bus at all.
   const QDBusConnection empty = bus.Connect(QStringLiteral("empty-bus"));
   ASSERT_TRUE(empty.isConnected());
@@ -214,7 +214,7 @@ namespace {
 class NotificationWindowTest : public WindowTest {
  protected:
   void SetUp() override {
-    if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    SKIP_WITHOUT_PRIVATE_BUS(bus);
     service = bus.Connect(QStringLiteral("window-notification-service"));
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
                                        QDBusConnection::ExportAllSlots));
