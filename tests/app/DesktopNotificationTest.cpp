@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,9 @@ TEST_F(DesktopNotificationTest, AMessageAfterTheIntervalJoinsTheOneStillHeld) {
   EXPECT_EQ(recorder.Received.size(), 2u);
 }
 
+// Without a service, or without a bus, what is offered goes nowhere and
+// nothing fails: no call throws, nothing is held back for a service to come,
+// and a service that appears later gets the next notification alone.
 TEST(DesktopNotificationWithoutService, NothingHappensAndNothingFails) {
   PrivateSessionBus bus;
   SKIP_WITHOUT_PRIVATE_BUS(bus);
@@ -200,16 +204,38 @@ TEST(DesktopNotificationWithoutService, NothingHappensAndNothingFails) {
   const QDBusConnection none = QDBusConnection::connectToBus(
       QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
   EXPECT_FALSE(none.isConnected());
+  auto now = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<TDesktopNotifier>> notifiers;
   for (const QDBusConnection& connection : {empty, none}) {
-    TDesktopNotifier notifier;
+    auto& notifier = *notifiers.emplace_back(std::make_unique<TDesktopNotifier>());
     notifier.SetBus(connection);
+    notifier.SetClock([&now] { return now; });
     notifier.SetThreshold(slWarning);
+    // One at once, two held back and sent when due.
     for (int i = 0; i < 3; ++i) {
-      notifier.Offer(slError, QStringLiteral("web1"), QStringLiteral("disk full"));
+      EXPECT_NO_THROW(notifier.Offer(slError, QStringLiteral("web1"), QStringLiteral("disk full")));
     }
-    notifier.SendDue();
-    QTest::qWait(50);
   }
+  now += TDesktopNotifier::Interval;
+  for (const auto& notifier : notifiers) EXPECT_NO_THROW(notifier->SendDue());
+  QTest::qWait(50);
+
+  QDBusConnection service = bus.Connect(QStringLiteral("late-service"));
+  NotificationRecorder recorder;
+  ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
+                                     QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+  now += TDesktopNotifier::Interval;
+  for (const auto& notifier : notifiers) {
+    EXPECT_NO_THROW(notifier->Offer(slError, QStringLiteral("web2"), QStringLiteral("later")));
+  }
+  ASSERT_TRUE(WaitFor([&] { return !recorder.Received.empty(); }));
+  QTest::qWait(100);
+  ASSERT_EQ(recorder.Received.size(), 1u);
+  EXPECT_EQ(recorder.Received[0].Summary.toStdString(), "web2");
+  EXPECT_EQ(recorder.Received[0].Body.toStdString(), "later");
+  notifiers.clear();
+  QDBusConnection::disconnectFromBus(QStringLiteral("late-service"));
   QDBusConnection::disconnectFromBus(QStringLiteral("empty-bus"));
   QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
 }
