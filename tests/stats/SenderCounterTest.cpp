@@ -156,6 +156,30 @@ TEST(SenderCounterTest, LongHostNamesAreCountedByTheirFirst255Bytes) {
   EXPECT_EQ(top[0].Count, 2u);
 }
 
+// The cut falls on bytes, also inside a character of UTF-8: hosts that share
+// their first 255 bytes are one sender, shown by those bytes, and a host that
+// ends where the other's cut character begins is another.
+TEST(SenderCounterTest, AHostNameCutInsideAUtf8CharacterCountsByItsFirst255BytesAlike) {
+  TSenderCounter counter;
+  const std::string start(TSenderCounter::MaxHostBytes - 1, 'h');
+  counter.Count(start +
+                    "\xC3\xBC"
+                    "tail",
+                "10.0.0.1", 1);  // "ü", cut after its first byte
+  counter.Count(start +
+                    "\xC3\xB6"
+                    "other",
+                "10.0.0.1", 2);         // "ö": the same first byte
+  counter.Count(start, "10.0.0.1", 3);  // whole, and one byte shorter
+  const std::vector<TSenderCount> top = counter.Top(10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].Host, start + "\xC3");
+  EXPECT_EQ(top[0].Count, 2u);
+  EXPECT_EQ(top[0].Last, 2.0);
+  EXPECT_EQ(top[1].Host, start);
+  EXPECT_EQ(top[1].Count, 1u);
+}
+
 TEST(SenderCounterTest, ClearStartsOver) {
   TSenderCounter counter(3);
   for (int i = 0; i < 10; ++i) counter.Count("h", Peer(static_cast<std::uint32_t>(i)), i);
