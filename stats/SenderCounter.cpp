@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
-TSenderCounter::TSenderCounter(std::size_t capacity)
-    : capacity_(std::max<std::size_t>(capacity, 1)) {}
+TSenderCounter::TSenderCounter(std::size_t capacity, THashKey key)
+    : capacity_(std::max<std::size_t>(capacity, 1)), hashKey_(key) {}
 
 void TSenderCounter::MakeKey(std::string& key, std::string_view host, std::string_view peer) {
   key.assign(peer);

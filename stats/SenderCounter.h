@@ -37,7 +37,8 @@ class TSenderCounter {
   static constexpr std::size_t DefaultCapacity = 10'000;
   static constexpr std::size_t MaxHostBytes = 255;
 
-  explicit TSenderCounter(std::size_t capacity = DefaultCapacity);
+  // `key`: the hash table's key; a test gives one to replay a failure.
+  explicit TSenderCounter(std::size_t capacity = DefaultCapacity, THashKey key = RandomHashKey());
 
   // When memory for a new key cannot be had, fails with the counts unchanged.
   void Count(std::string_view host, std::string_view peer, TDateTime at);
@@ -47,6 +48,7 @@ class TSenderCounter {
   void Clear();
 
   std::size_t Capacity() const { return capacity_; }
+  const THashKey& HashKey() const { return hashKey_; }
   std::size_t Size() const { return entries_.size(); }
   std::uint64_t Total() const { return total_; }
   // The most any count held is above the truth now: the lowest count once
@@ -101,7 +103,7 @@ class TSenderCounter {
   // Open addressing with linear probing: entry + 1, or 0 for an empty slot.
   // Senders choose their keys, so the hash is keyed at random: they cannot
   // pile their keys onto one run of slots.
-  THashKey hashKey_ = RandomHashKey();
+  THashKey hashKey_;
   std::vector<std::uint32_t> table_;
   std::string key_;
   // Room for the next key that is longer than the one it replaces.

@@ -10,8 +10,12 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <ctime>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "DetailPane.h"
 #include "FilterBar.h"
@@ -21,6 +25,7 @@
 #include "StatisticsPage.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
+#include "UserRegionalFormats.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
@@ -41,6 +46,7 @@ class CopyAndCellMenuTest : public WindowTest {
     window->IdSyslogServer->SetActive(false);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   }
+  void TearDown() override { ReloadUserRegionalFormats(); }
 
   void Add(const std::string& peer, const std::string& host, TIdSyslogSeverity severity,
            const std::string& message) {
@@ -114,20 +120,33 @@ TEST_F(CopyAndCellMenuTest, CtrlCCopiesTheSelectedRowAsTabSeparatedColumns) {
   EXPECT_EQ(Clipboard(), QStringLiteral("web2"));
 }
 
-TEST_F(CopyAndCellMenuTest, ARowReceivedOverTheNetworkIsCopiedAsShown) {
+// The copy holds the seven columns as shown, on one line: a tab and a line
+// break that a sender put inside its message make no column and no line.
+TEST_F(CopyAndCellMenuTest, ARowReceivedOverTheNetworkIsCopiedAsSevenColumnsOnOneLine) {
+  SetUserRegionalFormats(RegionalFormats{});
   window->IdSyslogServer->SetActive(true);
-  Send("<11>Mar  5 10:00:00 myhost app[7]: ready");
+  Send("<11>Mar  5 10:00:00 myhost app[7]: ready\tnow\r\nnext line \n");
   ASSERT_TRUE(WaitForCount(1));
   ASSERT_TRUE(WaitFor([&] { return RowCount() == 1; }));
   View().setFocus();
   View().setCurrentIndex(View().model()->index(0, 0));
   PressCtrl(Qt::Key_C);
-  QString expected;
-  for (int column = 0; column < 7; ++column) {
-    expected += (column > 0 ? QStringLiteral("\t") : QString()) + Cell(0, column);
-  }
-  EXPECT_EQ(Clipboard(), expected + QStringLiteral("\n"));
-  EXPECT_TRUE(Clipboard().contains(QStringLiteral("\tmyhost\t")));
+  const std::string copied = Clipboard().toStdString();
+  ASSERT_FALSE(copied.empty());
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 1) << copied;
+  EXPECT_EQ(copied.back(), '\n') << copied;
+  std::vector<std::string> columns;
+  std::istringstream line(copied.substr(0, copied.size() - 1));
+  for (std::string column; std::getline(line, column, '\t');) columns.push_back(column);
+  // Of this year, in the formats where the platform gives none.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(columns,
+            (std::vector<std::string>{
+                QString::asprintf("3/5/%02d 10:00:00 am", local.tm_year % 100).toStdString(),
+                "127.0.0.1", "myhost", "11", "user-level messages", "Error: error conditions",
+                "app[7]: ready\\x09now\\x0D\\x0Anext line"}));
 }
 
 TEST_F(CopyAndCellMenuTest, TheCellMenuCopiesTheRowAndFiltersByTheCellsValue) {

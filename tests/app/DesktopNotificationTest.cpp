@@ -6,12 +6,18 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QObject>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "DesktopNotifier.h"
@@ -28,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 class DesktopNotificationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    SKIP_WITHOUT_PRIVATE_BUS(bus);
     service = bus.Connect(QStringLiteral("notification-service"));
     ASSERT_TRUE(service.isConnected());
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
@@ -186,25 +192,50 @@ TEST_F(DesktopNotificationTest, AMessageAfterTheIntervalJoinsTheOneStillHeld) {
   EXPECT_EQ(recorder.Received.size(), 2u);
 }
 
+// Without a service, or without a bus, what is offered goes nowhere and
+// nothing fails: no call throws, nothing is held back for a service to come,
+// and a service that appears later gets the next notification alone.
 TEST(DesktopNotificationWithoutService, NothingHappensAndNothingFails) {
   PrivateSessionBus bus;
-  if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+  SKIP_WITHOUT_PRIVATE_BUS(bus);
   // A bus without the service, and no bus at all.
   const QDBusConnection empty = bus.Connect(QStringLiteral("empty-bus"));
   ASSERT_TRUE(empty.isConnected());
   const QDBusConnection none = QDBusConnection::connectToBus(
       QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
   EXPECT_FALSE(none.isConnected());
+  auto now = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<TDesktopNotifier>> notifiers;
   for (const QDBusConnection& connection : {empty, none}) {
-    TDesktopNotifier notifier;
+    auto& notifier = *notifiers.emplace_back(std::make_unique<TDesktopNotifier>());
     notifier.SetBus(connection);
+    notifier.SetClock([&now] { return now; });
     notifier.SetThreshold(slWarning);
+    // One at once, two held back and sent when due.
     for (int i = 0; i < 3; ++i) {
-      notifier.Offer(slError, QStringLiteral("web1"), QStringLiteral("disk full"));
+      EXPECT_NO_THROW(notifier.Offer(slError, QStringLiteral("web1"), QStringLiteral("disk full")));
     }
-    notifier.SendDue();
-    QTest::qWait(50);
   }
+  now += TDesktopNotifier::Interval;
+  for (const auto& notifier : notifiers) EXPECT_NO_THROW(notifier->SendDue());
+  QTest::qWait(50);
+
+  QDBusConnection service = bus.Connect(QStringLiteral("late-service"));
+  NotificationRecorder recorder;
+  ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
+                                     QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+  now += TDesktopNotifier::Interval;
+  for (const auto& notifier : notifiers) {
+    EXPECT_NO_THROW(notifier->Offer(slError, QStringLiteral("web2"), QStringLiteral("later")));
+  }
+  ASSERT_TRUE(WaitFor([&] { return !recorder.Received.empty(); }));
+  QTest::qWait(100);
+  ASSERT_EQ(recorder.Received.size(), 1u);
+  EXPECT_EQ(recorder.Received[0].Summary.toStdString(), "web2");
+  EXPECT_EQ(recorder.Received[0].Body.toStdString(), "later");
+  notifiers.clear();
+  QDBusConnection::disconnectFromBus(QStringLiteral("late-service"));
   QDBusConnection::disconnectFromBus(QStringLiteral("empty-bus"));
   QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
 }
@@ -213,10 +244,13 @@ namespace {
 
 class NotificationWindowTest : public WindowTest {
  protected:
+  // The service's side on the bus.
+  virtual QObject* Service() { return &recorder; }
+
   void SetUp() override {
-    if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    SKIP_WITHOUT_PRIVATE_BUS(bus);
     service = bus.Connect(QStringLiteral("window-notification-service"));
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), Service(),
                                        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
     Open();
@@ -290,4 +324,77 @@ TEST_F(NotificationWindowTest, AnUrgentMessageIsToldWhileTheWindowIsNotActive) {
   ASSERT_TRUE(WaitFor([&] { return recorder.Received.size() >= 2; }));
   EXPECT_EQ(recorder.Received[1].Summary, QStringLiteral("web3"));
   EXPECT_EQ(recorder.Received.size(), 2u);
+}
+
+namespace {
+
+class SilentNotificationServiceTest : public NotificationWindowTest {
+ protected:
+  QObject* Service() override { return &silent; }
+
+  void SetUp() override {
+    silent.moveToThread(&serviceThread);
+    serviceThread.start();
+    NotificationWindowTest::SetUp();
+  }
+
+  void TearDown() override {
+    NotificationWindowTest::TearDown();
+    serviceThread.quit();
+    serviceThread.wait();
+  }
+
+  QThread serviceThread;
+  SilentNotificationService silent;
+};
+
+}  // namespace
+
+// The notifier never waits for the bus: with a service that takes every call
+// and answers none, the window serves its events, shows every message and
+// counts it, while the calls stay unanswered.
+TEST_F(SilentNotificationServiceTest, TheWindowKeepsCountingWhileTheServiceNeverAnswers) {
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  Level(QStringLiteral("Error: error conditions"))->trigger();
+  // The longest the event loop went without serving a timer of 10 ms, as
+  // of its next turn.
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longestGap = std::max(longestGap, sinceTick.restart());
+    ++ticks;
+  });
+  const auto longestGapSoFar = [&] {
+    const int ticked = ticks;
+    EXPECT_TRUE(WaitFor([&] { return ticks > ticked; }));
+    return longestGap;
+  };
+  sinceTick.start();
+  ticker.start(10);
+
+  Send("<11>Mar  5 10:00:00 web0 app: disk full");
+  ASSERT_TRUE(WaitFor([&] { return silent.Summaries().size() == 1; }));
+  // A call that waited for the answer would hold the loop for D-Bus' 25 s;
+  // a bound as generous as the waits' never fails otherwise.
+  ASSERT_LT(longestGapSoFar(), 10000) << "the event loop stood still while the service kept silent";
+  for (int i = 1; i <= 4; ++i) {
+    now += TDesktopNotifier::Interval;
+    Send("<11>Mar  5 10:00:00 web" + std::to_string(i) + " app: disk full");
+    ASSERT_TRUE(WaitForCount(static_cast<std::uint32_t>(i + 1)));
+  }
+  for (int i = 0; i < 100; ++i) Send("<14>Mar  5 10:00:00 db app: " + std::to_string(i));
+  ASSERT_TRUE(WaitForCount(105));
+  ASSERT_TRUE(WaitFor([&] { return RowCount() == 105; }));
+  EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 105"));
+  // Each notification went out, although none was answered.
+  ASSERT_TRUE(WaitFor([&] { return silent.Summaries().size() == 5; }));
+  EXPECT_EQ(silent.Summaries(),
+            QStringList({QStringLiteral("web0"), QStringLiteral("web1"), QStringLiteral("web2"),
+                         QStringLiteral("web3"), QStringLiteral("web4")}));
+  EXPECT_LT(longestGapSoFar(), 10000) << "the event loop stood still while the service kept silent";
 }

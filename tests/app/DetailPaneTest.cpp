@@ -8,21 +8,39 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <ctime>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DetailPane.h"
 #include "FilterBar.h"
 #include "MessageList.h"
+#include "SyslogFilterModel.h"
 #include "SyslogListView.h"
+#include "UserRegionalFormats.h"
+#include "WaitFor.h"
 #include "WindowTest.h"
 
 namespace {
+
+using FieldList = std::vector<std::pair<QString, QString>>;
+
+// The fields one a line, so that a failure shows them readably.
+std::string Listed(const FieldList& fields) {
+  std::string lines;
+  for (const auto& [caption, value] : fields) {
+    lines += caption.toStdString() + ": " + value.toStdString() + "\n";
+  }
+  return lines;
+}
 
 std::map<QString, QString> Pairs(const QTableWidget* table) {
   std::map<QString, QString> pairs;
@@ -32,8 +50,42 @@ std::map<QString, QString> Pairs(const QTableWidget* table) {
   return pairs;
 }
 
+// A local time as the regional formats where the platform gives none write it:
+// "m/d/yy h:mm:ss am", the date alone at midnight.
+QString DefaultFormatText(const std::tm& local) {
+  QString text =
+      QString::asprintf("%d/%d/%02d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100);
+  if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0) return text;
+  const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  return text + QString::asprintf(" %d:%02d:%02d %s", hour, local.tm_min, local.tm_sec,
+                                  local.tm_hour < 12 ? "am" : "pm");
+}
+
+QString LocalTimeText(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return DefaultFormatText(local);
+}
+
+// What a time of reception between `from` and `to` may show, to the second.
+QStringList ReceptionTexts(std::time_t from, std::time_t to) {
+  QStringList texts;
+  for (std::time_t second = from; second <= to; ++second) texts << LocalTimeText(second);
+  return texts;
+}
+
+int ThisYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
 class DetailPaneTest : public WindowTest {
  protected:
+  // The regional formats where the platform gives none: "m/d/yy h:mm:ss am".
+  void SetUp() override { SetUserRegionalFormats(RegionalFormats{}); }
+  void TearDown() override { ReloadUserRegionalFormats(); }
   ~DetailPaneTest() override {
     if (socket_ >= 0) ::close(socket_);
   }
@@ -63,6 +115,14 @@ class DetailPaneTest : public WindowTest {
 
   TDetailPane& Pane() const { return *window->DetailPane; }
   std::map<QString, QString> Fields() const { return Pairs(Pane().Fields); }
+  // The fields in the order the pane shows them.
+  FieldList FieldsInOrder() const {
+    FieldList fields;
+    for (int row = 0; row < Pane().Fields->rowCount(); ++row) {
+      fields.emplace_back(Pane().Fields->item(row, 0)->text(), Pane().Fields->item(row, 1)->text());
+    }
+    return fields;
+  }
   QList<QTableWidget*> Elements() const {
     return Pane().Elements->findChildren<QTableWidget*>(QStringLiteral("DetailElement"));
   }
@@ -95,15 +155,20 @@ TEST_F(DetailPaneTest, DetailsFollowTheViewOptionsUncheckedWithThePaneHidden) {
 
 TEST_F(DetailPaneTest, Rfc3164RowShowsEveryFieldAndItsDatagram) {
   Open();
+  const std::time_t sent = std::time(nullptr);
   const int senderPort = SendFromOwnPort(kRfc3164);
   ASSERT_TRUE(WaitForCount(1));
+  const std::time_t received = std::time(nullptr);
   Click(0);
   QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
   ASSERT_TRUE(Pane().isVisible());
   EXPECT_TRUE(window->Action_Details->isChecked());
   const auto fields = Fields();
-  EXPECT_FALSE(fields.at(QStringLiteral("Empfangen")).isEmpty());
-  EXPECT_EQ(fields.at(QStringLiteral("Zeit des Senders")), Cell(0, 0));
+  // When it arrived, and the sender's stamp, of this year.
+  const QString reception = fields.at(QStringLiteral("Empfangen"));
+  EXPECT_TRUE(ReceptionTexts(sent, received).contains(reception)) << reception.toStdString();
+  EXPECT_EQ(fields.at(QStringLiteral("Zeit des Senders")).toStdString(),
+            QString::asprintf("10/11/%02d 10:14:15 pm", ThisYear() % 100).toStdString());
   EXPECT_EQ(fields.at(QStringLiteral("Peer")), QStringLiteral("127.0.0.1"));
   EXPECT_EQ(fields.at(QStringLiteral("Port")), QString::number(senderPort));
   EXPECT_EQ(fields.at(QStringLiteral("Hostname")), QStringLiteral("mymachine"));
@@ -169,32 +234,82 @@ TEST_F(DetailPaneTest, Rfc5424RowShowsItsHeaderAndEachSdElementAsATable) {
   EXPECT_EQ(Pane().DatagramText->toPlainText(), QString::fromStdString(kRfc5424));
 }
 
+// Every field, in order, against values written here: a field that the pane
+// and its copy both lost would pass a comparison of the one with the other.
 TEST_F(DetailPaneTest, KopierenCopiesEveryFieldTheElementsTheTextAndTheDatagram) {
   Open();
-  Send(kRfc5424);
+  const std::time_t sent = std::time(nullptr);
+  const int senderPort = SendFromOwnPort(kRfc5424);
   ASSERT_TRUE(WaitForCount(1));
+  const std::time_t received = std::time(nullptr);
   // A double click on a row opens the pane.
   const QPoint cell =
       window->LV_Syslog->visualRect(window->LV_Syslog->model()->index(0, 2)).center();
   QTest::mouseClick(window->LV_Syslog->viewport(), Qt::LeftButton, {}, cell);
   QTest::mouseDClick(window->LV_Syslog->viewport(), Qt::LeftButton, {}, cell);
   ASSERT_TRUE(Pane().isVisible());
+  const FieldList shown = FieldsInOrder();
+  ASSERT_FALSE(shown.empty());
+  const QString reception = shown.front().second;
+  EXPECT_TRUE(ReceptionTexts(sent, received).contains(reception)) << reception.toStdString();
+  // 2003-10-11T22:14:15.003Z in local time.
+  std::tm stamp{};
+  stamp.tm_year = 2003 - 1900;
+  stamp.tm_mon = 9;
+  stamp.tm_mday = 11;
+  stamp.tm_hour = 22;
+  stamp.tm_min = 14;
+  stamp.tm_sec = 15;
+  const FieldList expected = {
+      {QStringLiteral("Empfangen"), reception},
+      {QStringLiteral("Zeit des Senders"), LocalTimeText(timegm(&stamp))},
+      {QStringLiteral("Zeitstempel des Senders"), QStringLiteral("2003-10-11T22:14:15.003Z")},
+      {QStringLiteral("Peer"), QStringLiteral("127.0.0.1")},
+      {QStringLiteral("Port"), QString::number(senderPort)},
+      {QStringLiteral("Hostname"), QStringLiteral("mymachine.example.com")},
+      {QStringLiteral("Priority"), QStringLiteral("165")},
+      {QStringLiteral("Facility"), QStringLiteral("20 – local use 4  (local4)")},
+      {QStringLiteral("Severity"), QStringLiteral("5 – Notice: normal but significant condition")},
+      {QStringLiteral("Tag"), QStringLiteral("evntslog[8710]")},
+      {QStringLiteral("Prozess"), QStringLiteral("evntslog")},
+      {QStringLiteral("PID"), QStringLiteral("8710")},
+      {QStringLiteral("Version"), QStringLiteral("1")},
+      {QStringLiteral("APP-NAME"), QStringLiteral("evntslog")},
+      {QStringLiteral("PROCID"), QStringLiteral("8710")},
+      {QStringLiteral("MSGID"), QStringLiteral("ID47")},
+  };
+  EXPECT_EQ(Listed(shown), Listed(expected));
+
   QApplication::clipboard()->clear();
   QTest::mouseClick(Pane().CopyButton, Qt::LeftButton);
-  const QString copied = QApplication::clipboard()->text();
-  for (const auto& [caption, value] : Fields()) {
-    EXPECT_TRUE(copied.contains(caption + QStringLiteral(": ") + value + QChar(u'\n')))
-        << caption.toStdString();
-  }
-  EXPECT_TRUE(copied.contains(QStringLiteral("[exampleSDID@32473]\n  iut = 3\n")));
-  EXPECT_TRUE(copied.contains(QStringLiteral("  class = high ] \"x\"\n")));
-  EXPECT_TRUE(copied.contains(
-      QStringLiteral("Meldung:\nevntslog[8710]: An application event log entry...\n")));
-  // The datagram with its backslashes doubled, as the saved files write them.
-  EXPECT_TRUE(copied.contains(
-      QString::fromStdString(kRfc5424).replace(QChar(u'\\'), QStringLiteral("\\\\")) +
-      QChar(u'\n')));
-  EXPECT_TRUE(copied.contains(Pane().HexText->toPlainText()));
+  QString fields;
+  for (const auto& [caption, value] : expected)
+    fields += caption + QStringLiteral(": ") + value + QChar(u'\n');
+  const QString hex = Pane().HexText->toPlainText();
+  // The hex view is copied as shown: a line per 16 bytes, each ended.
+  EXPECT_EQ(hex.count(QChar(u'\n')), (static_cast<int>(kRfc5424.size()) + 15) / 16);
+  EXPECT_TRUE(hex.startsWith(QStringLiteral(
+      "00000000  3c 31 36 35 3e 31 20 32  30 30 33 2d 31 30 2d 31  |<165>1 2003-10-1|\n")));
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            (fields +
+             QStringLiteral("[exampleSDID@32473]\n"
+                            "  iut = 3\n"
+                            "  eventSource = Application\n"
+                            "  eventID = 1011\n"
+                            "[examplePriority@32473]\n"
+                            "  class = high ] \"x\"\n"
+                            "Meldung:\n"
+                            "evntslog[8710]: An application event log entry...\n"
+                            "Datagramm (%1 Bytes):\n")
+                 .arg(kRfc5424.size()) +
+             // The datagram with its backslashes doubled, as the saved files write them.
+             QStringLiteral("<165>1 2003-10-11T22:14:15.003Z mymachine.example.com evntslog 8710 "
+                            "ID47 [exampleSDID@32473 iut=\"3\" eventSource=\"Application\" "
+                            "eventID=\"1011\"][examplePriority@32473 class=\"high \\\\] "
+                            "\\\\\"x\\\\\"\"] An application event log entry...\n"
+                            "Hex:\n") +
+             hex)
+                .toStdString());
 }
 
 TEST_F(DetailPaneTest, PaneFollowsTheCurrentRowAndEmptiesWhenTheListIsCleared) {
@@ -219,6 +334,50 @@ TEST_F(DetailPaneTest, PaneFollowsTheCurrentRowAndEmptiesWhenTheListIsCleared) {
   EXPECT_FALSE(Pane().isVisible());
   QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   EXPECT_EQ(window->LV_Syslog->geometry(), window->TS_Syslog->rect());
+}
+
+// The pane shows the row that the view shows under a filter, not the list row
+// of its number, and stays with it when another filter moves it.
+TEST_F(DetailPaneTest, UnderAFilterThePaneShowsTheRowShownAndFollowsItWhenTheFilterChanges) {
+  Open();
+  const std::string sent[] = {
+      "<13>Oct 11 22:14:15 db-qx app: zero", "<13>Oct 11 22:14:15 web-qx app: one",
+      "<13>Oct 11 22:14:15 db-zz app: two", "<13>Oct 11 22:14:15 web-zz app: three"};
+  for (const std::string& datagram : sent) Send(datagram);
+  ASSERT_TRUE(WaitForCount(4));
+  const TSyslogFilterModel& shown = *window->ShownMessages;
+  const auto filter = [&](const QString& text, int rows) {
+    window->FilterBar->SearchField->setText(text);
+    return WaitFor([&] { return !shown.Testing() && RowCount() == rows; });
+  };
+  window->Action_Filter->trigger();
+  ASSERT_TRUE(filter(QStringLiteral("web"), 2));
+  const auto expectRow = [&](std::size_t listRow, const char* host, const char* message) {
+    SCOPED_TRACE(host);
+    const auto fields = Fields();
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.at(QStringLiteral("Hostname")).toStdString(), host);
+    EXPECT_EQ(Pane().MessageText->toPlainText().toStdString(), message);
+    EXPECT_EQ(Pane().DatagramText->toPlainText().toStdString(), sent[listRow]);
+  };
+  Click(1);
+  QTest::keyClick(window->LV_Syslog, Qt::Key_F3);
+  ASSERT_TRUE(Pane().isVisible());
+  expectRow(3, "web-zz", "app: three");
+  Click(0);
+  expectRow(1, "web-qx", "app: one");
+  // "web-qx" moves from the first row shown to the second.
+  ASSERT_TRUE(filter(QStringLiteral("qx"), 2));
+  EXPECT_EQ(Cell(1, 2), QStringLiteral("web-qx"));
+  expectRow(1, "web-qx", "app: one");
+  // Rows that arrive under the filter change nothing.
+  Send("<13>Oct 11 22:14:15 db-yy app: four");
+  Send("<13>Oct 11 22:14:15 new-qx app: five");
+  ASSERT_TRUE(WaitForCount(6));
+  ASSERT_TRUE(WaitFor([&] { return RowCount() == 3; }));
+  expectRow(1, "web-qx", "app: one");
+  QTest::keyClick(window->LV_Syslog, Qt::Key_Down);
+  EXPECT_EQ(Fields().at(QStringLiteral("Hostname")).toStdString(), "new-qx");
 }
 
 // A datagram full of tiny SD-ELEMENTs gets a table for the first ones and a

@@ -5,12 +5,25 @@
 
 #include "WaitFor.h"
 
-PrivateSessionBus::PrivateSessionBus() {
+PrivateSessionBus::PrivateSessionBus() { usable_ = Start(); }
+
+bool PrivateSessionBus::Start() {
   const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-  if (program.isEmpty() || !folder_.isValid()) return;
+  if (program.isEmpty()) {
+    failure_ = QStringLiteral("dbus-daemon is not installed");
+    return false;
+  }
+  installed_ = true;
+  if (!folder_.isValid()) {
+    failure_ = QStringLiteral("no temporary folder for the bus: ") + folder_.errorString();
+    return false;
+  }
   address_ = QStringLiteral("unix:path=") + folder_.filePath(QStringLiteral("bus"));
   QFile config(folder_.filePath(QStringLiteral("bus.conf")));
-  if (!config.open(QIODevice::WriteOnly)) return;
+  if (!config.open(QIODevice::WriteOnly)) {
+    failure_ = QStringLiteral("cannot write the bus's configuration: ") + config.errorString();
+    return false;
+  }
   config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -33,10 +46,18 @@ PrivateSessionBus::PrivateSessionBus() {
                         QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                         QStringLiteral("--print-address=1")});
   daemon_.start();
-  if (!daemon_.waitForStarted(5000)) return;
+  if (!daemon_.waitForStarted(5000)) {
+    failure_ = QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
+    return false;
+  }
   // The address is printed once the bus takes connections; the socket shows before.
-  usable_ = WaitFor([&] { return daemon_.canReadLine(); }, 5000);
-  if (!usable_) qWarning("dbus-daemon: %s", daemon_.readAllStandardError().constData());
+  WaitFor([&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }, 5000);
+  if (!daemon_.canReadLine()) {
+    failure_ = QStringLiteral("dbus-daemon gave no bus: ") +
+               QString::fromLocal8Bit(daemon_.readAllStandardError()).trimmed();
+    return false;
+  }
+  return true;
 }
 
 PrivateSessionBus::~PrivateSessionBus() {

@@ -201,7 +201,7 @@ TEST_P(SenderTextShownLiterallyTest, AMessageBoxShowsItsTextAsGiven) {
 
 TEST_P(SenderTextShownLiterallyTest, ANotificationShowsHostAndMessageAsSent) {
   PrivateSessionBus bus;
-  if (!bus.Usable()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+  SKIP_WITHOUT_PRIVATE_BUS(bus);
   QDBusConnection service = bus.Connect(QStringLiteral("literal-service"));
   NotificationRecorder recorder;
   ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,

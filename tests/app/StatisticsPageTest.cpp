@@ -218,25 +218,43 @@ TEST_F(StatisticsPageTest, ADoubleClickOnASenderOrASeverityFiltersTheListByIt) {
   }
 }
 
-// The statistics count a host name by its first 255 bytes: a double click
-// on a sender with a longer one filters by its peer, so that its rows show.
+// The statistics count a host name by its first 255 bytes: the page shows
+// the start of the host name as the list shows it, never a broken character,
+// and a double click on the sender filters by its peer, so that its rows show.
+// A host name's bytes above ASCII are "?" by then, so a cut inside a UTF-8
+// character falls between two of those.
 TEST_F(StatisticsPageTest, ADoubleClickOnASenderWithAnOverlongHostNameShowsItsRows) {
-  Open();
-  SendFrom(std::string(300, 'h'), 11, 3);
-  ASSERT_TRUE(WaitForCount(3));
-  ShowPage();
-  ASSERT_EQ(Page().TV_Senders->rowCount(), 1);
-  const auto cell = [&] {
-    return Page().TV_Senders->visualItemRect(Page().TV_Senders->item(0, 1)).center();
+  const std::string start(TSenderCounter::MaxHostBytes - 1, 'h');
+  const struct {
+    std::string host;
+    QString shown;
+  } cases[] = {
+      {std::string(300, 'h'), QString(255, QChar(u'h'))},
+      {start + "\xC3\xBC" + std::string(45, 'x'),
+       QString::fromStdString(start) + QChar(u'?')},  // "ü" across the cut
   };
-  ASSERT_TRUE(WaitFor([&] { return Page().TV_Senders->viewport()->rect().contains(cell()); }));
-  QTest::mouseClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
-  QTest::mouseDClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
-  EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
-  EXPECT_EQ(window->FilterBar->Conditions(),
-            (std::vector<TColumnCondition>{{1, QStringLiteral("127.0.0.1"), true}}));
-  const TSyslogFilterModel& shown = *window->ShownMessages;
-  ASSERT_TRUE(WaitFor([&] { return !shown.Testing() && RowCount() == 3; })) << RowCount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown.size());
+    window.reset();
+    Open();
+    SendFrom(c.host, 11, 3);
+    ASSERT_TRUE(WaitForCount(3));
+    ShowPage();
+    ASSERT_EQ(Page().TV_Senders->rowCount(), 1);
+    EXPECT_EQ(SenderCell(0, 0).toStdString(), c.shown.toStdString());
+    EXPECT_TRUE(Cell(0, 2).startsWith(SenderCell(0, 0))) << Cell(0, 2).toStdString();
+    const auto cell = [&] {
+      return Page().TV_Senders->visualItemRect(Page().TV_Senders->item(0, 1)).center();
+    };
+    ASSERT_TRUE(WaitFor([&] { return Page().TV_Senders->viewport()->rect().contains(cell()); }));
+    QTest::mouseClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
+    QTest::mouseDClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
+    EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
+    EXPECT_EQ(window->FilterBar->Conditions(),
+              (std::vector<TColumnCondition>{{1, QStringLiteral("127.0.0.1"), true}}));
+    const TSyslogFilterModel& shown = *window->ShownMessages;
+    ASSERT_TRUE(WaitFor([&] { return !shown.Testing() && RowCount() == 3; })) << RowCount();
+  }
 }
 
 // Beyond 10,000 senders the counts may be too high, and the page says by how

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -15,6 +18,36 @@ namespace {
 
 using Sender = std::pair<std::string, std::string>;  // host, peer
 
+// The hash key as SENDER_HASH_KEY gives it: two words of 16 hex digits,
+// joined by ":".
+std::string KeyText(const THashKey& key) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%016" PRIx64 ":%016" PRIx64, key[0], key[1]);
+  return text;
+}
+
+// The key of this run: SENDER_HASH_KEY replays a failure, else a random one.
+THashKey TestHashKey() {
+  const char* given = std::getenv("SENDER_HASH_KEY");
+  THashKey key{};
+  if (given != nullptr && std::sscanf(given, "%" SCNx64 ":%" SCNx64, &key[0], &key[1]) == 2) {
+    return key;
+  }
+  return RandomHashKey();
+}
+
+// Where a sender lands in the table depends on the hash key, chosen at random
+// for each test: a failure names its key, so that it can be replayed.
+class SenderCounterTest : public ::testing::Test {
+ protected:
+  const THashKey key = TestHashKey();
+
+ private:
+  ::testing::ScopedTrace trace_{
+      __FILE__, __LINE__,
+      "hash key " + KeyText(key) + " (SENDER_HASH_KEY=" + KeyText(key) + " replays it)"};
+};
+
 // The peer address of sender number `n` in 127.0.0.0/8, as a flood of
 // spoofed addresses would bring them.
 std::string Peer(std::uint32_t n) {
@@ -22,8 +55,8 @@ std::string Peer(std::uint32_t n) {
          std::to_string(n & 0xFF);
 }
 
-TEST(SenderCounterTest, FewerSendersThanTheBoundAreCountedExactly) {
-  TSenderCounter counter(100);
+TEST_F(SenderCounterTest, FewerSendersThanTheBoundAreCountedExactly) {
+  TSenderCounter counter(100, key);
   // Sender i sends i + 1 messages, interleaved.
   for (int round = 0; round < 50; ++round) {
     for (int i = round; i < 50; ++i)
@@ -43,8 +76,8 @@ TEST(SenderCounterTest, FewerSendersThanTheBoundAreCountedExactly) {
   EXPECT_EQ(counter.MaxError(), 0u);
 }
 
-TEST(SenderCounterTest, TheSameHostFromAnotherPeerIsAnotherSender) {
-  TSenderCounter counter;
+TEST_F(SenderCounterTest, TheSameHostFromAnotherPeerIsAnotherSender) {
+  TSenderCounter counter(TSenderCounter::DefaultCapacity, key);
   counter.Count("router", "10.0.0.1", 1);
   counter.Count("router", "10.0.0.2", 2);
   counter.Count("router", "10.0.0.2", 3);
@@ -61,8 +94,8 @@ TEST(SenderCounterTest, TheSameHostFromAnotherPeerIsAnotherSender) {
 // which sends 5 %, and nine more that send 2 % down to 0.4 %: the bound
 // holds throughout, and the top 10 name the heavy senders in order, each
 // with a count within its stated error of the truth.
-TEST(SenderCounterTest, TheBoundHoldsUnderAMillionSendersAndTheTopTenNameTheHeavyOnes) {
-  TSenderCounter counter;
+TEST_F(SenderCounterTest, TheBoundHoldsUnderAMillionSendersAndTheTopTenNameTheHeavyOnes) {
+  TSenderCounter counter(TSenderCounter::DefaultCapacity, key);
   std::map<Sender, std::uint64_t> truth;
   std::vector<std::pair<std::uint32_t, int>> heavy = {{9, 50}};  // per 1000 messages
   for (std::uint32_t h = 1; h <= 9; ++h) heavy.emplace_back(h * 1000, 22 - 2 * static_cast<int>(h));
@@ -100,7 +133,7 @@ TEST(SenderCounterTest, TheBoundHoldsUnderAMillionSendersAndTheTopTenNameTheHeav
 // Against exact counts on skewed random streams with a small bound: every
 // sender held has Count - Error <= true <= Count, Error <= Total / Capacity,
 // and every sender above that share is held.
-TEST(SenderCounterTest, EveryCountLiesWithinTheErrorItStates) {
+TEST_F(SenderCounterTest, EveryCountLiesWithinTheErrorItStates) {
   struct Case {
     std::size_t capacity;
     int senders;
@@ -114,7 +147,7 @@ TEST(SenderCounterTest, EveryCountLiesWithinTheErrorItStates) {
     std::vector<double> weights;
     for (int i = 1; i <= c.senders; ++i) weights.push_back(1.0 / std::pow(i, c.skew));
     std::discrete_distribution<int> pick(weights.begin(), weights.end());
-    TSenderCounter counter(c.capacity);
+    TSenderCounter counter(c.capacity, key);
     std::map<std::string, std::uint64_t> truth;
     constexpr int kMessages = 200'000;
     for (int i = 0; i < kMessages; ++i) {
@@ -145,8 +178,8 @@ TEST(SenderCounterTest, EveryCountLiesWithinTheErrorItStates) {
   }
 }
 
-TEST(SenderCounterTest, LongHostNamesAreCountedByTheirFirst255Bytes) {
-  TSenderCounter counter;
+TEST_F(SenderCounterTest, LongHostNamesAreCountedByTheirFirst255Bytes) {
+  TSenderCounter counter(TSenderCounter::DefaultCapacity, key);
   const std::string prefix(TSenderCounter::MaxHostBytes, 'h');
   counter.Count(prefix + "a", "10.0.0.1", 1);
   counter.Count(prefix + "b", "10.0.0.1", 2);
@@ -156,8 +189,39 @@ TEST(SenderCounterTest, LongHostNamesAreCountedByTheirFirst255Bytes) {
   EXPECT_EQ(top[0].Count, 2u);
 }
 
-TEST(SenderCounterTest, ClearStartsOver) {
-  TSenderCounter counter(3);
+// The cut falls on bytes, also inside a character of UTF-8: hosts that share
+// their first 255 bytes are one sender, shown by those bytes, and a host that
+// ends where the other's cut character begins is another.
+TEST_F(SenderCounterTest, AHostNameCutInsideAUtf8CharacterCountsByItsFirst255BytesAlike) {
+  TSenderCounter counter(TSenderCounter::DefaultCapacity, key);
+  const std::string start(TSenderCounter::MaxHostBytes - 1, 'h');
+  counter.Count(start +
+                    "\xC3\xBC"
+                    "tail",
+                "10.0.0.1", 1);  // "ü", cut after its first byte
+  counter.Count(start +
+                    "\xC3\xB6"
+                    "other",
+                "10.0.0.1", 2);         // "ö": the same first byte
+  counter.Count(start, "10.0.0.1", 3);  // whole, and one byte shorter
+  const std::vector<TSenderCount> top = counter.Top(10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].Host, start + "\xC3");
+  EXPECT_EQ(top[0].Count, 2u);
+  EXPECT_EQ(top[0].Last, 2.0);
+  EXPECT_EQ(top[1].Host, start);
+  EXPECT_EQ(top[1].Count, 1u);
+}
+
+// Without a key given, each counter draws its own, which no sender can know.
+TEST(SenderCounterKeyTest, WithoutAKeyEachCounterDrawsItsOwn) {
+  EXPECT_NE(TSenderCounter().HashKey(), TSenderCounter().HashKey());
+  const THashKey key{1, 2};
+  EXPECT_EQ(TSenderCounter(10, key).HashKey(), key);
+}
+
+TEST_F(SenderCounterTest, ClearStartsOver) {
+  TSenderCounter counter(3, key);
   for (int i = 0; i < 10; ++i) counter.Count("h", Peer(static_cast<std::uint32_t>(i)), i);
   counter.Clear();
   EXPECT_EQ(counter.Size(), 0u);

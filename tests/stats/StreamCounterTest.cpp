@@ -148,6 +148,56 @@ TEST(StreamCounterTest, ASecondReusingAnOldSlotStartsEmptyAfterAnyPause) {
   }
 }
 
+// The busiest second is the one in hand when the clock jumps, at once, by
+// more than the chart holds: it stays the highest, and every second shown
+// after the jump is empty, whatever its slot of the ring held before.
+TEST(StreamCounterTest, TheBusiestSecondBeforeAJumpLongerThanTheChartStaysTheHighest) {
+  constexpr std::int64_t kBusy = 700;  // seconds 0 to 699 hold one message each
+  constexpr std::uint32_t kBusiest = 5000;
+  const struct {
+    std::int64_t jump;
+    // Where the chart shows the busiest second after the jump; -1: nowhere.
+    int shown;
+  } cases[] = {
+      {1, TStreamCounter::ChartSeconds - 1},
+      {TStreamCounter::ChartSeconds, 0},
+      {TStreamCounter::ChartSeconds + 1, -1},
+      {TStreamCounter::ChartSeconds + 2, -1},
+      {2 * (TStreamCounter::ChartSeconds + 1), -1},  // back on the busiest second's slot
+      {86400, -1},
+      {std::int64_t{10} * 365 * 86400, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jump);
+    TStreamCounter counter(kStart);
+    for (std::int64_t s = 0; s < kBusy; ++s) counter.Count(1, kStart + std::chrono::seconds(s));
+    for (std::uint32_t i = 0; i < kBusiest; ++i) {
+      counter.Count(2, kStart + std::chrono::seconds(kBusy) + std::chrono::microseconds(i));
+    }
+    counter.AdvanceTo(kStart + std::chrono::seconds(kBusy + c.jump));
+    EXPECT_EQ(counter.Highest(), kBusiest);
+    EXPECT_EQ(counter.LastSecond(), c.jump == 1 ? kBusiest : 0u);
+    EXPECT_EQ(counter.Total(), kBusy + kBusiest);
+    EXPECT_EQ(counter.Count(2), kBusiest);
+    TStreamCounter::Chart chart = ChartOf(counter);
+    for (int i = 0; i < TStreamCounter::ChartSeconds; ++i) {
+      const std::int64_t second = kBusy + c.jump - TStreamCounter::ChartSeconds + i;
+      const std::uint64_t expected = i == c.shown                    ? kBusiest
+                                     : second >= 0 && second < kBusy ? 1
+                                                                     : 0;
+      ASSERT_EQ(SumOf(chart[static_cast<std::size_t>(i)]), expected) << "second " << second;
+    }
+    // The next second counts from nothing.
+    counter.Count(3, kStart + std::chrono::seconds(kBusy + c.jump));
+    counter.AdvanceTo(kStart + std::chrono::seconds(kBusy + c.jump + 1));
+    EXPECT_EQ(counter.LastSecond(), 1u);
+    EXPECT_EQ(counter.Highest(), kBusiest);
+    chart = ChartOf(counter);
+    EXPECT_EQ(chart.back()[3], 1u);
+    EXPECT_EQ(SumOf(chart.back()), 1u);
+  }
+}
+
 TEST(StreamCounterTest, AMessageStampedBeforeTheLatestSecondCountsInIt) {
   TStreamCounter counter(kStart);
   counter.AdvanceTo(kStart + 5s);

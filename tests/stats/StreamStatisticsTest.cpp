@@ -89,4 +89,57 @@ TEST(StreamStatisticsTest, CountingOnAnotherThreadWhileFiguresAreTakenLosesNothi
   EXPECT_EQ(figures.TopSenders[0].Count, kMessages / 20u);
 }
 
+// The figures of one moment agree with themselves: every message counted is
+// in the total, in its severity and with its sender (here fewer than
+// TopCount senders, so each is shown).
+void ExpectConsistent(const TStreamFigures& figures) {
+  std::uint64_t bySeverity = 0;
+  for (const std::uint64_t count : figures.BySeverity) bySeverity += count;
+  std::uint64_t bySender = 0;
+  for (const TSenderCount& sender : figures.TopSenders) bySender += sender.Count;
+  EXPECT_EQ(bySeverity, figures.Total);
+  EXPECT_EQ(bySender, figures.Total);
+  EXPECT_EQ(figures.SenderError, 0u);
+}
+
+// "Meldungen &löschen" while the listener counts: a clear takes every message
+// counted before it and none counted after it, so that the page never shows
+// a message from before the clear nor loses one after it.
+TEST(StreamStatisticsTest, AClearRacingTheListenersCountLeavesConsistentTotals) {
+  TStreamStatistics statistics;
+  constexpr std::uint64_t kMessages = 100'000;
+  // Messages whose Count has returned.
+  std::atomic<std::uint64_t> counted{0};
+  std::thread listener([&] {
+    for (std::uint64_t i = 0; i < kMessages; ++i) {
+      statistics.Count(static_cast<int>(i % 8), "host" + std::to_string(i % 7), "10.0.0.1",
+                       static_cast<TDateTime>(i));
+      counted.fetch_add(1);
+    }
+  });
+  // Counted when the last clear began and when it had returned.
+  std::uint64_t before = 0;
+  std::uint64_t after = 0;
+  int clears = 0;
+  while (counted.load() < kMessages) {
+    before = counted.load();
+    statistics.Clear();
+    after = counted.load();
+    ++clears;
+    const TStreamFigures figures = statistics.Figures();
+    ExpectConsistent(figures);
+    // Since the clear, at most what the listener counted since and the
+    // message in its hand.
+    EXPECT_LE(figures.Total, counted.load() + 1 - before) << "clear " << clears;
+    if (HasFailure()) break;
+  }
+  listener.join();
+  const TStreamFigures figures = statistics.Figures();
+  ExpectConsistent(figures);
+  // The message in hand while the clear ran may count on either side of it.
+  EXPECT_GE(figures.Total + after + 1, kMessages) << clears << " clears";
+  EXPECT_LE(figures.Total + before, kMessages) << clears << " clears";
+  EXPECT_GT(clears, 1);
+}
+
 }  // namespace
