@@ -19,16 +19,18 @@
 #include "RowFilter.h"
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
+#include "TestRow.h"
 #include "WindowTest.h"
 
 namespace {
 
 TSyslogRow Row(std::string peer, std::string host, TIdSyslogSeverity severity,
                std::string message) {
-  TSyslogRow row;
-  row.Texts = {"3/5/24 10:00:00 am",  std::move(peer),        std::move(host),   "13",
-               "user-level messages", SeverityText(severity), std::move(message)};
-  return row;
+  return TestRow({.Date = "3/5/24 10:00:00 am",
+                  .Peer = std::move(peer),
+                  .Host = std::move(host),
+                  .Severity = SeverityText(severity),
+                  .Message = std::move(message)});
 }
 
 using Rows = std::vector<std::size_t>;

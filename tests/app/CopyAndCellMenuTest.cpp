@@ -25,19 +25,12 @@
 #include "StatisticsPage.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
+#include "TestRow.h"
 #include "UserRegionalFormats.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
 namespace {
-
-TSyslogRow Row(const std::string& peer, const std::string& host, TIdSyslogSeverity severity,
-               const std::string& message) {
-  TSyslogRow row;
-  row.Texts = {"3/5/24 10:00:00 am",   peer,   host, "11", "user-level messages",
-               SeverityText(severity), message};
-  return row;
-}
 
 class CopyAndCellMenuTest : public WindowTest {
  protected:
@@ -50,7 +43,12 @@ class CopyAndCellMenuTest : public WindowTest {
 
   void Add(const std::string& peer, const std::string& host, TIdSyslogSeverity severity,
            const std::string& message) {
-    const std::array<TSyslogRow, 1> rows{Row(peer, host, severity, message)};
+    const std::array<TSyslogRow, 1> rows{TestRow({.Date = "3/5/24 10:00:00 am",
+                                                  .Peer = peer,
+                                                  .Host = host,
+                                                  .Priority = "11",
+                                                  .Severity = SeverityText(severity),
+                                                  .Message = message})};
     window->Messages->Model()->AppendBatch(Packed(rows), window->Messages->MaxMsg());
   }
 

@@ -20,6 +20,7 @@
 #include "PackedBatch.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
+#include "TestRow.h"
 #include "WaitFor.h"
 
 namespace {
@@ -30,15 +31,7 @@ using std::chrono::milliseconds;
 std::deque<TSyslogRow> Rows(std::size_t count) {
   std::deque<TSyslogRow> rows;
   for (std::size_t id = 0; id < count; ++id) {
-    TSyslogRow row;
-    row.Texts = {"3/5/24",
-                 "192.0.2.1",
-                 "host",
-                 "13",
-                 "user-level messages",
-                 "Notice: normal but significant condition",
-                 (id % 3 == 0 ? "keep " : "drop ") + std::to_string(id)};
-    rows.push_back(std::move(row));
+    rows.push_back(TestRow({.Message = (id % 3 == 0 ? "keep " : "drop ") + std::to_string(id)}));
   }
   return rows;
 }

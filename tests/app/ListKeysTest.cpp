@@ -8,6 +8,7 @@
 #include "MessageList.h"
 #include "PackedBatch.h"
 #include "SyslogListView.h"
+#include "TestRow.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
@@ -18,8 +19,8 @@ class ListKeysTest : public WindowTest {
   void SetUp() override {
     Open();
     window->IdSyslogServer->SetActive(false);
-    TSyslogRow row;
-    row.Texts = {"3/5/24", "192.0.2.7", "host", "13", "user", "Notice", "message"};
+    const TSyslogRow row = TestRow(
+        {.Peer = "192.0.2.7", .Facility = "user", .Severity = "Notice", .Message = "message"});
     const std::array<TSyslogRow, 3> rows{row, row, row};
     window->Messages->Model()->AppendBatch(Packed(rows), 1000);
     List().setFocus();

@@ -18,16 +18,18 @@
 #include "SeverityFromText.h"
 #include "SharedRowTexts.h"
 #include "SyslogListModel.h"
+#include "TestRow.h"
 #include "TextFromBytes.h"
 
 namespace {
 
 TSyslogRow Row(std::string date, std::string peer, std::string host, std::string severity,
                std::string message) {
-  TSyslogRow row;
-  row.Texts = {std::move(date),       std::move(peer),     std::move(host),   "13",
-               "user-level messages", std::move(severity), std::move(message)};
-  return row;
+  return TestRow({.Date = std::move(date),
+                  .Peer = std::move(peer),
+                  .Host = std::move(host),
+                  .Severity = std::move(severity),
+                  .Message = std::move(message)});
 }
 
 class RowFilterTest : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
+#include "TestRow.h"
 #include "WaitFor.h"
 
 namespace {
@@ -29,15 +30,7 @@ constexpr std::uint32_t kLimit = 100;
 std::vector<TSyslogRow> Rows(int first, int count, const std::string& host = "host") {
   std::vector<TSyslogRow> rows;
   for (int i = first; i < first + count; ++i) {
-    TSyslogRow row;
-    row.Texts = {"3/5/24",
-                 "192.0.2.7",
-                 host,
-                 "13",
-                 "user-level messages",
-                 "Notice: normal but significant condition",
-                 std::to_string(i)};
-    rows.push_back(std::move(row));
+    rows.push_back(TestRow({.Peer = "192.0.2.7", .Host = host, .Message = std::to_string(i)}));
   }
   return rows;
 }

@@ -29,6 +29,7 @@
 #include "SaveDialog.h"
 #include "StatusBar.h"
 #include "SyslogFilterModel.h"
+#include "TestRow.h"
 #include "UdpTestPort.h"
 #include "WindowTest.h"
 
@@ -109,6 +110,16 @@ ModalAnswer::Action ReplaceYes() {
     ASSERT_NE(box, nullptr);
     box->button(QMessageBox::Yes)->click();
   };
+}
+
+// 30,000 rows: row `i` has the message "m<i>" from the host "h<i % 7>".
+std::deque<TSyslogRow> NumberedRows() {
+  std::deque<TSyslogRow> rows;
+  for (int i = 0; i < 30000; ++i) {
+    rows.push_back(
+        TestRow({.Host = "h" + std::to_string(i % 7), .Message = "m" + std::to_string(i)}));
+  }
+  return rows;
 }
 
 class SaveCommandTest : public WindowTest {
@@ -357,19 +368,7 @@ TEST_F(SaveCommandTest, CompletedNameOfAnExistingFileIsReplacedOnlyAfterAsking) 
 }
 
 TEST_F(SaveCommandTest, WithAFilterInForceWritesTheRowsShownAndOnlyThose) {
-  std::deque<TSyslogRow> rows;
-  for (int i = 0; i < 30000; ++i) {
-    TSyslogRow row;
-    row.Texts = {"3/5/24",
-                 "192.0.2.1",
-                 "h" + std::to_string(i % 7),
-                 "13",
-                 "user-level messages",
-                 "Notice: normal but significant condition",
-                 "m" + std::to_string(i)};
-    rows.push_back(std::move(row));
-  }
-  window->Messages->Model()->AppendBatch(Packed(rows), 100000);
+  window->Messages->Model()->AppendBatch(Packed(NumberedRows()), 100000);
   window->Action_Filter->trigger();
   // Saved at once, whether or not all rows have been tested yet.
   window->FilterBar->SearchField->setText(QStringLiteral("H3"));
@@ -410,19 +409,7 @@ TEST_F(SaveCommandTest, ASaveWhileTheFilterIsStillTestedWritesEveryRowThatPasses
       {"expression", "^m1[0-9]?5$", true,
        [](int i) { return i == 15 || (i >= 105 && i <= 195 && i % 10 == 5); }},
   };
-  std::deque<TSyslogRow> rows;
-  for (int i = 0; i < 30000; ++i) {
-    TSyslogRow row;
-    row.Texts = {"3/5/24",
-                 "192.0.2.1",
-                 "h" + std::to_string(i % 7),
-                 "13",
-                 "user-level messages",
-                 "Notice: normal but significant condition",
-                 "m" + std::to_string(i)};
-    rows.push_back(std::move(row));
-  }
-  window->Messages->Model()->AppendBatch(Packed(rows), 100000);
+  window->Messages->Model()->AppendBatch(Packed(NumberedRows()), 100000);
   SlowClockOf(*window->ShownMessages);
   window->Action_Filter->trigger();
   for (const Case& c : cases) {

@@ -33,6 +33,7 @@
 #include "PackedBatch.h"
 #include "PrivateSessionBus.h"
 #include "SyslogListView.h"
+#include "TestRow.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
@@ -121,9 +122,11 @@ class SenderTextShownLiterallyTest : public WindowTest,
     window->resize(1600, 700);
     const std::string text = GetParam();
     sdId = CanBeSdId(text) ? text : "id@32473";
-    TSyslogRow row;
-    row.Texts = {"3/5/24 10:00:00 am",  "192.0.2.1",           text, "11",
-                 "user-level messages", SeverityText(slError), text};
+    TSyslogRow row = TestRow({.Date = "3/5/24 10:00:00 am",
+                              .Host = text,
+                              .Priority = "11",
+                              .Severity = SeverityText(slError),
+                              .Message = text});
     row.Texts[TSyslogRow::ProcIdText] = text;
     row.Texts[TSyslogRow::MsgIdText] = text;
     row.Texts[TSyslogRow::StructuredDataText] = "[" + sdId + " p=\"v\"]";

@@ -12,21 +12,16 @@
 #include "RowFilter.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
+#include "TestRow.h"
 #include "WaitFor.h"
 
 namespace {
 
 // Every third row holds "keep" in its message, every fifth is an error.
 TSyslogRow Row(std::uint64_t id) {
-  TSyslogRow row;
-  row.Texts = {"3/5/24",
-               "192.0.2.1",
-               "host",
-               "13",
-               "user-level messages",
-               id % 5 == 0 ? "Error: error conditions" : "Notice: normal but significant condition",
-               (id % 3 == 0 ? "keep " : "drop ") + std::to_string(id)};
-  return row;
+  TestRowTexts texts{.Message = (id % 3 == 0 ? "keep " : "drop ") + std::to_string(id)};
+  if (id % 5 == 0) texts.Severity = "Error: error conditions";
+  return TestRow(std::move(texts));
 }
 
 std::deque<TSyslogRow> Rows(std::uint64_t first, std::uint64_t count) {

@@ -24,16 +24,13 @@
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
 #include "SyslogRowDelegate.h"
+#include "TestRow.h"
 #include "WaitFor.h"
 
 namespace {
 
 TSyslogRow Row(const std::string& caption, const std::string& message) {
-  TSyslogRow row;
-  row.Texts = {caption, "192.0.2.7",           "host",
-               "13",    "user-level messages", "Notice: normal but significant condition",
-               message};
-  return row;
+  return TestRow({.Date = caption, .Peer = "192.0.2.7", .Message = message});
 }
 
 class SyslogListViewTest : public ::testing::Test {

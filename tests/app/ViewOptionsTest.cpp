@@ -28,17 +28,11 @@
 #include "SyslogFilterModel.h"
 #include "SyslogListView.h"
 #include "TestPalettes.h"
+#include "TestRow.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
 namespace {
-
-TSyslogRow Row(const std::string& host, TIdSyslogSeverity severity, const std::string& message) {
-  TSyslogRow row;
-  row.Texts = {"3/5/24 10:00:00 am",   "192.0.2.1", host, "13", "user-level messages",
-               SeverityText(severity), message};
-  return row;
-}
 
 QStringList Texts(const QList<QAction*>& actions) {
   QStringList texts;
@@ -93,7 +87,10 @@ class ViewOptionsTest : public WindowTest {
   }
 
   void Add(const std::string& host, TIdSyslogSeverity severity, const std::string& message) {
-    const std::array<TSyslogRow, 1> rows{Row(host, severity, message)};
+    const std::array<TSyslogRow, 1> rows{TestRow({.Date = "3/5/24 10:00:00 am",
+                                                  .Host = host,
+                                                  .Severity = SeverityText(severity),
+                                                  .Message = message})};
     window->Messages->Model()->AppendBatch(Packed(rows), window->Messages->MaxMsg());
   }
 

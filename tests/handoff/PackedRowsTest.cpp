@@ -8,20 +8,18 @@
 #include <vector>
 
 #include "SharedRowTexts.h"
+#include "TestRow.h"
 
 namespace {
 
 TSyslogRow Row(std::uint64_t id, std::size_t messageBytes = 40) {
-  TSyslogRow row;
-  row.Texts = {"3/5/24 10:00:00 am",
-               "192.0.2.7",
-               "host",
-               "134",
-               "",
-               "",
-               std::to_string(id) + std::string(messageBytes, 'm')};
-  row.Received = static_cast<double>(id);
-  return row;
+  return TestRow({.Date = "3/5/24 10:00:00 am",
+                  .Peer = "192.0.2.7",
+                  .Priority = "134",
+                  .Facility = "",
+                  .Severity = "",
+                  .Message = std::to_string(id) + std::string(messageBytes, 'm'),
+                  .Received = static_cast<double>(id)});
 }
 
 // Rows whose ids and sizes vary so that they fill chunks unevenly.
