@@ -23,12 +23,11 @@
 #include "DescriptorLimit.h"
 #include "RecordingReceiver.h"
 #include "TcpAdmission.h"
+#include "TcpFrames.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Line(const std::string& text) { return "<34>Oct 11 22:14:15 host " + text + "\n"; }
 
 sockaddr_in Loopback(int port, std::uint32_t host = 1) {
   sockaddr_in address{};
@@ -149,7 +148,7 @@ TEST(DescriptorLimitTest, WithoutDescriptorsANewcomerIsRefusedAndWithoutEvenTheS
   atSpare.rlim_cur = static_cast<rlim_t>(spare);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &atSpare), 0);
   ASSERT_TRUE(waiting.Connect(receiver.Port()));
-  ASSERT_TRUE(waiting.Send(Line("su: waited")));
+  ASSERT_TRUE(waiting.Send(FrameFromHost("su: waited")));
   ASSERT_TRUE(WaitUntil([&] { return !IsOpen(spare); })) << "the spare was never needed";
 
   // The waiting connection keeps its listener ready; the listener must not
@@ -162,7 +161,7 @@ TEST(DescriptorLimitTest, WithoutDescriptorsANewcomerIsRefusedAndWithoutEvenTheS
   thief.GiveBack();
   ASSERT_TRUE(receiver.log.WaitForCount(1));
   ASSERT_TRUE(later.Connect(receiver.Port()));
-  ASSERT_TRUE(later.Send(Line("su: later")));
+  ASSERT_TRUE(later.Send(FrameFromHost("su: later")));
   ASSERT_TRUE(receiver.log.WaitForCount(2));
   EXPECT_EQ(receiver.Texts(), (std::vector<std::string>{"su: waited", "su: later"}));
   EXPECT_EQ(counts.RefusedConnections(), 1u);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SyslogFrameSplitter.h"
+#include "TcpFrames.h"
 #include "ThreadAllocationCounter.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST(FrameSplitterAllocationTest, SplittingAllocatesNothingOnceWarmedUp) {
   for (int i = 0; i < 100; ++i) {
     const std::string message =
         "<134>1 2024-10-11T22:14:15Z host app - - - line\n" + std::to_string(i);
-    stream += std::to_string(message.size()) + " " + message;
+    stream += Framed(message, Framing::OctetCounted);
     stream += "<134>Oct 11 22:14:15 host app[1]: line " + std::to_string(i) + "\r\n";
   }
   stream += std::string(10000, 'x') + "\n";

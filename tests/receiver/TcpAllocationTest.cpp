@@ -7,6 +7,7 @@
 
 #include "IdSysLogServer.h"
 #include "StreamTestSupport.h"
+#include "TcpFrames.h"
 #include "ThreadAllocationCounter.h"
 #include "WaitUntil.h"
 
@@ -32,7 +33,7 @@ TEST(TcpAllocationTest, ReadingFramesAllocatesNothingOnceWarmedUp) {
   for (int i = 0; i < 50; ++i) {
     round += "<134>Oct 11 22:14:15 host app[1]: steady " + std::to_string(i) + "\n";
     const std::string counted = "<13>1 2026-12-16T08:15:53Z vm app - - - counted";
-    round += std::to_string(counted.size()) + " " + counted;
+    round += Framed(counted, Framing::OctetCounted);
   }
   auto sendRounds = [&](int rounds) {
     for (int sent = 0; sent < rounds; ++sent) {

@@ -13,18 +13,13 @@
 
 #include "IdUDPListenerThread.h"
 #include "RecordingReceiver.h"
+#include "TcpFrames.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 const char kInUse[] = "Could not bind socket. Address and port are already in use.";
-
-std::string Line(const std::string& text) { return "<34>Oct 11 22:14:15 host " + text + "\n"; }
-std::string Counted(const std::string& text) {
-  const std::string message = "<34>Oct 11 22:14:15 host " + text;
-  return std::to_string(message.size()) + " " + message;
-}
 
 class TcpReceptionTest : public ::testing::TestWithParam<int> {
  protected:
@@ -49,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Families, TcpReceptionTest, ::testing::Values(AF_INET, 
 
 TEST_P(TcpReceptionTest, FramesOfBothFramingsArriveWithThePeersAddressAndPort) {
   auto client = Connect();
-  ASSERT_TRUE(client->Send(Line("su: one") + Counted("su: two\nlines") + Line("su: three")));
+  ASSERT_TRUE(client->Send(FrameFromHost("su: one") +
+                           FrameFromHost("su: two\nlines", Framing::OctetCounted) +
+                           FrameFromHost("su: three")));
   ASSERT_TRUE(receiver.log.WaitForCount(3));
   const auto log = receiver.log.Snapshot();
   EXPECT_EQ(receiver.Texts(), (std::vector<std::string>{"su: one", "su: two\nlines", "su: three"}));
@@ -65,7 +62,7 @@ TEST_P(TcpReceptionTest, FramesOfBothFramingsArriveWithThePeersAddressAndPort) {
 
 TEST_P(TcpReceptionTest, AConnectionClosedMidFrameGivesARowOfWhatArrived) {
   auto client = Connect();
-  ASSERT_TRUE(client->Send(Line("su: whole") + "<34>Oct 11 22:14:15 host su: half"));
+  ASSERT_TRUE(client->Send(FrameFromHost("su: whole") + "<34>Oct 11 22:14:15 host su: half"));
   ASSERT_TRUE(receiver.log.WaitForCount(1));
   client->Close();
   ASSERT_TRUE(receiver.log.WaitForCount(2));
@@ -76,9 +73,10 @@ TEST_P(TcpReceptionTest, AConnectionClosedMidFrameGivesARowOfWhatArrived) {
 TEST_P(TcpReceptionTest, AFramingErrorClosesOnlyItsConnection) {
   auto bad = Connect();
   auto good = Connect();
-  ASSERT_TRUE(bad->Send(Line("su: before") + "1234567890 too many digits\n" + Line("su: never")));
+  ASSERT_TRUE(bad->Send(FrameFromHost("su: before") + "1234567890 too many digits\n" +
+                        FrameFromHost("su: never")));
   EXPECT_TRUE(bad->ClosedByPeer());
-  ASSERT_TRUE(good->Send(Line("su: good")));
+  ASSERT_TRUE(good->Send(FrameFromHost("su: good")));
   ASSERT_TRUE(receiver.log.WaitForCount(2));
   EXPECT_EQ(receiver.Texts(), (std::vector<std::string>{"su: before", "su: good"}));
   EXPECT_EQ(Counts().FramingErrors(), 1u);
@@ -89,7 +87,7 @@ TEST_P(TcpReceptionTest, ASenderStoppedMidFrameHoldsUpNeitherOtherConnectionsNor
   auto stalled = Connect();
   ASSERT_TRUE(stalled->Send("500 <34>Oct 11 22:14:15 host su: stalled"));
   auto other = Connect();
-  ASSERT_TRUE(other->Send(Line("su: other")));
+  ASSERT_TRUE(other->Send(FrameFromHost("su: other")));
   UdpSender().Send(receiver.Port(), "<34>Oct 11 22:14:15 host su: datagram");
   ASSERT_TRUE(receiver.log.WaitForCount(2));
   const auto texts = receiver.Texts();
@@ -105,16 +103,17 @@ TEST_P(TcpReceptionTest, LongFramesAreShortenedAndFailedHandlingIsCounted) {
       [&](TComponent*, TStream& data, TIdSocketHandle&) { sizes.push_back(data.Size()); });
   receiver.server.SetActive(true);
   auto client = Connect();
-  const std::string longLine = Line(std::string(9000, 'y'));
-  ASSERT_TRUE(client->Send(Line("fail") + longLine + Line("su: after")));
+  const std::string longLine = FrameFromHost(std::string(9000, 'y'));
+  ASSERT_TRUE(client->Send(FrameFromHost("fail") + longLine + FrameFromHost("su: after")));
   ASSERT_TRUE(receiver.log.WaitForCount(3));
   receiver.server.SetActive(false);
   const auto texts = receiver.Texts();
   EXPECT_EQ(texts[0], "fail");
   EXPECT_EQ(texts[1].substr(0, 3), "yyy");
   EXPECT_EQ(texts[2], "su: after");
-  const std::vector<std::int64_t> expected{static_cast<std::int64_t>(Line("fail").size() - 1), 8192,
-                                           static_cast<std::int64_t>(Line("su: after").size() - 1)};
+  const std::vector<std::int64_t> expected{
+      static_cast<std::int64_t>(FrameFromHost("fail").size() - 1), 8192,
+      static_cast<std::int64_t>(FrameFromHost("su: after").size() - 1)};
   EXPECT_EQ(sizes, expected);
   EXPECT_TRUE(WaitUntil([&] { return Counts().ShortenedFrames() == 1; }));
   EXPECT_EQ(Counts().HandlingFailed(), 1u);
@@ -127,7 +126,7 @@ TEST_P(TcpReceptionTest, WhileTheHandOffIsFullNothingIsReadFromTcpButUdpGoesOn) 
   // Until the system's buffers are full: only a reader that reads nothing lets that happen.
   const std::string frames = [] {
     std::string all;
-    for (int i = 0; i < 1000; ++i) all += Line("su: held " + std::to_string(i));
+    for (int i = 0; i < 1000; ++i) all += FrameFromHost("su: held " + std::to_string(i));
     return all;
   }();
   std::size_t sentFrames = 0;
@@ -194,7 +193,8 @@ TEST_P(TcpReceptionTest, FramesAStopCutOffAreCountedAsLost) {
   });
   receiver.server.SetActive(true);
   auto client = Connect();
-  ASSERT_TRUE(client->Send(Line("su: hold") + Line("su: cut 1") + Line("su: cut 2")));
+  ASSERT_TRUE(client->Send(FrameFromHost("su: hold") + FrameFromHost("su: cut 1") +
+                           FrameFromHost("su: cut 2")));
   ASSERT_TRUE(inHand.WaitFor());
   auto off = std::async(std::launch::async, [&] { receiver.server.SetActive(false); });
   ASSERT_TRUE(WaitUntil([&] { return !receiver.server.Active(); }));
@@ -222,7 +222,7 @@ TEST_P(TcpReceptionTest, AnUnfinishedFrameAtSwitchingOffIsCountedAsLost) {
       auto client = Connect();
       ASSERT_TRUE(WaitUntil([&] { return Counts().OpenConnections() == 1; }));
       receiver.handOffFull = !readByListener;
-      ASSERT_TRUE(client->Send(Line("su: whole") + tail));
+      ASSERT_TRUE(client->Send(FrameFromHost("su: whole") + tail));
       ASSERT_TRUE(readByListener ? receiver.log.WaitForCount(rows + 1) : client->Delivered());
       receiver.server.SetActive(false);
       receiver.handOffFull = false;
@@ -246,7 +246,8 @@ TEST_P(TcpReceptionTest, WhatTheConnectionsHoldAtSwitchingOffIsCountedAndTheirSe
   constexpr int kHeld = 500;  // per connection, well inside what the system takes unread
   const auto frames = [](const std::string& name, int first, int count) {
     std::string all;
-    for (int i = first; i < first + count; ++i) all += Line("su: " + name + std::to_string(i));
+    for (int i = first; i < first + count; ++i)
+      all += FrameFromHost("su: " + name + std::to_string(i));
     return all;
   };
   auto first = Connect();
@@ -283,7 +284,7 @@ TEST(TcpFairnessTest, AFloodingConnectionLeavesOtherConnectionsAndUdpTheirTurn) 
   receiver.server.SetActive(true);
   TcpClient flood(AF_INET, receiver.Port());
   std::string chunk;
-  for (int i = 0; i < 500; ++i) chunk += Line("su: flood");
+  for (int i = 0; i < 500; ++i) chunk += FrameFromHost("su: flood");
   std::atomic<bool> stop{false};
   // Sends faster than frames are handled, so the connection never runs dry.
   auto flooding = std::async(std::launch::async, [&] {
@@ -292,7 +293,7 @@ TEST(TcpFairnessTest, AFloodingConnectionLeavesOtherConnectionsAndUdpTheirTurn) 
   });
   ASSERT_TRUE(WaitUntil([&] { return flooded.load() > 1000; }, 30s));
   TcpClient other(AF_INET, receiver.Port());
-  ASSERT_TRUE(other.Send(Line("su: other")));
+  ASSERT_TRUE(other.Send(FrameFromHost("su: other")));
   UdpSender().Send(receiver.Port(), "<34>Oct 11 22:14:15 host su: datagram");
   EXPECT_TRUE(receiver.log.WaitForCount(2, 30s));
   EXPECT_EQ(flooding.wait_for(0s), std::future_status::timeout) << "the flood ended early";
@@ -332,7 +333,7 @@ class TcpRoomTest : public ::testing::Test {
     });
   }
   bool Arrives(TcpClient& client, const std::string& text) {
-    return client.Send(Line(text)) && Received(text);
+    return client.Send(FrameFromHost(text)) && Received(text);
   }
 
   RecordingReceiver receiver{false, true};
@@ -359,7 +360,7 @@ TEST_F(TcpRoomTest, AThousandIdleConnectionsFromOneAddressLockNoSenderOut) {
 TEST_F(TcpRoomTest, AFullTableClosesTheConnectionIdleLongestAndARelayThatSendsKeepsItsOwn) {
   TcpClient& relay = Connect(1);
   TcpClient& stalled = Connect(1);
-  ASSERT_TRUE(stalled.Send(Line("su: whole") + "<34>Oct 11 22:14:15 host su: half"));
+  ASSERT_TRUE(stalled.Send(FrameFromHost("su: whole") + "<34>Oct 11 22:14:15 host su: half"));
   ASSERT_TRUE(Received("su: whole"));
   // Ten addresses of a hundred each fill the table.
   for (std::size_t i = 2; i < TIdSyslogServer::kMaxTcpConnections; ++i) Connect(1 + i / 100);
@@ -396,7 +397,7 @@ TEST_F(TcpRoomTest, AConnectionHoldingBytesNotReadYetIsNotIdleAndItsPeersNewcome
   receiver.handOffFull = true;
   const std::size_t share = TIdSyslogServer::kMaxTcpConnections / 10;
   for (std::size_t i = 0; i < share; ++i) {
-    ASSERT_TRUE(Connect(1).Send(Line("su: held " + std::to_string(i))));
+    ASSERT_TRUE(Connect(1).Send(FrameFromHost("su: held " + std::to_string(i))));
   }
   ASSERT_TRUE(WaitUntil([&] { return Counts().OpenConnections() == share; }));
   TcpClient& newcomer = Connect(1);
