@@ -1,14 +1,13 @@
 // The status bar's fourth panel on the real window: not there while nothing
 // was lost, so the bar shows its three panels as always; then a short text
 // after them, and a click on it shows the figures of the tooltip of "Empfangen".
-#include <QCoreApplication>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
 #include <QToolTip>
 #include <string>
 
 #include "StatusBar.h"
+#include "ToolTipAt.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
@@ -18,12 +17,7 @@ class LossPanelTest : public WindowTest {
  protected:
   QLabel* Losses() const { return window->SBar->findChild<QLabel*>(QStringLiteral("SBarLosses")); }
   // Panel 1's tooltip, brought up to date as when the mouse rests on it.
-  QString ReceivedToolTip() const {
-    QLabel* panel = window->SBar->Panel(1);
-    QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), panel->mapToGlobal(QPoint(1, 1)));
-    QCoreApplication::sendEvent(panel, &ask);
-    return panel->toolTip();
-  }
+  QString ReceivedToolTip() const { return ToolTipAt(window->SBar->Panel(1)); }
   QString ClickedFigures() const {
     QTest::mouseClick(Losses(), Qt::LeftButton);
     return QToolTip::isVisible() ? QToolTip::text() : QString();

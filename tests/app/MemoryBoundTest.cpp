@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <QAbstractItemModel>
-#include <QCoreApplication>
-#include <QHelpEvent>
 #include <QLabel>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include "IdSysLogMessage.h"
 #include "MessageList.h"
 #include "StatusBar.h"
+#include "ToolTipAt.h"
 #include "WindowTest.h"
 
 namespace {
@@ -193,12 +192,10 @@ TEST_F(MemoryBoundWindowTest, ReceivedPanelTooltipCountsRowsRemovedAtTheBound) {
   Send("<13>Oct 11 22:14:16 mymachine su: two");
   ASSERT_TRUE(WaitForCount(2));
   EXPECT_EQ(RowCount(), 0);
-  QLabel* panel = window->SBar->Panel(1);
-  QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), panel->mapToGlobal(QPoint(1, 1)));
-  QCoreApplication::sendEvent(panel, &ask);
-  EXPECT_TRUE(panel->toolTip().contains(
+  const QString tip = ToolTipAt(window->SBar->Panel(1));
+  EXPECT_TRUE(tip.contains(
       QStringLiteral("Verarbeitung fehlgeschlagen: 0\nWegen Speichergrenze entfernt: 2\n")))
-      << panel->toolTip().toStdString();
+      << tip.toStdString();
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QString>
@@ -20,6 +18,7 @@
 #include "ReceptionToolTip.h"
 #include "StatusBar.h"
 #include "StreamCounts.h"
+#include "ToolTipAt.h"
 #include "WindowTest.h"
 
 namespace {
@@ -294,12 +293,9 @@ TEST_F(ReceptionToolTipTest, ReceivedPanelShowsCurrentLossesWhenItsTooltipIsAske
   Send(std::string(9000, 'x'));  // too long: lost
   Send("<13>Oct 11 22:14:15 mymachine su: kept");
   ASSERT_TRUE(WaitForCount(1));
-  QLabel* panel = window->SBar->Panel(1);
-  QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), panel->mapToGlobal(QPoint(1, 1)));
-  QCoreApplication::sendEvent(panel, &ask);
-  EXPECT_TRUE(panel->toolTip().startsWith(QStringLiteral("Verlorene Datagramme: 1\n")))
-      << panel->toolTip().toStdString();
-  EXPECT_TRUE(panel->toolTip().contains(QStringLiteral("Gewährter Empfangspuffer: ")));
+  const QString tip = ToolTipAt(window->SBar->Panel(1));
+  EXPECT_TRUE(tip.startsWith(QStringLiteral("Verlorene Datagramme: 1\n"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("Gewährter Empfangspuffer: ")));
   EXPECT_EQ(Panel(1), QStringLiteral("Empfangen: 1"));
 }
 

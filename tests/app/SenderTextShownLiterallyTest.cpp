@@ -7,7 +7,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDBusConnection>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -34,6 +33,7 @@
 #include "PrivateSessionBus.h"
 #include "SyslogListView.h"
 #include "TestRow.h"
+#include "ToolTipAt.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
@@ -142,12 +142,7 @@ class SenderTextShownLiterallyTest : public WindowTest,
 
   // Rests the pointer on the row and returns the tooltip shown.
   QString RowTip() const {
-    QToolTip::hideText();
-    EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }));
-    const QPoint pos = View().visualRect(View().model()->index(0, 1)).center();
-    QHelpEvent help(QEvent::ToolTip, pos, View().viewport()->mapToGlobal(pos));
-    QCoreApplication::sendEvent(View().viewport(), &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    return ToolTipAt(View().viewport(), View().visualRect(View().model()->index(0, 1)).center());
   }
 
   std::string sdId;

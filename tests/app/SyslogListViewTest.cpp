@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -25,6 +24,7 @@
 #include "SyslogListView.h"
 #include "SyslogRowDelegate.h"
 #include "TestRow.h"
+#include "ToolTipAt.h"
 #include "WaitFor.h"
 
 namespace {
@@ -53,12 +53,7 @@ class SyslogListViewTest : public ::testing::Test {
 
   // Rests the pointer on `row` and returns the tip shown (empty: none).
   QString TipAt(int row) {
-    QToolTip::hideText();
-    EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }));
-    const QPoint pos = view.visualRect(model.index(row, 1)).center();
-    QHelpEvent help(QEvent::ToolTip, pos, view.viewport()->mapToGlobal(pos));
-    QCoreApplication::sendEvent(view.viewport(), &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    return ToolTipAt(view.viewport(), view.visualRect(model.index(row, 1)).center());
   }
 
   TSyslogListModel messages;

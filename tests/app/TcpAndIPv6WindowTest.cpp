@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -30,6 +28,7 @@
 #include "StatusBar.h"
 #include "StreamTestSupport.h"
 #include "TSpinEdit.h"
+#include "ToolTipAt.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
@@ -74,12 +73,7 @@ class TcpAndIPv6WindowTest : public WindowTest {
   }
   TIdSyslogServer& Server() const { return *window->IdSyslogServer; }
   // Panel 1's tooltip, brought up to date as when the mouse rests on it.
-  QString ToolTip() const {
-    QLabel* panel = window->SBar->Panel(1);
-    QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), panel->mapToGlobal(QPoint(1, 1)));
-    QCoreApplication::sendEvent(panel, &ask);
-    return panel->toolTip();
-  }
+  QString ToolTip() const { return ToolTipAt(window->SBar->Panel(1)); }
   bool ToolTipHasLine(const QString& line) const {
     return ToolTip().split(QLatin1Char('\n')).contains(line);
   }
