@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "DetailPane.h"
+#include "DoubleClickCell.h"
 #include "FilterBar.h"
 #include "MessageList.h"
 #include "SyslogFilterModel.h"
@@ -243,10 +244,7 @@ TEST_F(DetailPaneTest, KopierenCopiesEveryFieldTheElementsTheTextAndTheDatagram)
   ASSERT_TRUE(WaitForCount(1));
   const std::time_t received = std::time(nullptr);
   // A double click on a row opens the pane.
-  const QPoint cell =
-      window->LV_Syslog->visualRect(window->LV_Syslog->model()->index(0, 2)).center();
-  QTest::mouseClick(window->LV_Syslog->viewport(), Qt::LeftButton, {}, cell);
-  QTest::mouseDClick(window->LV_Syslog->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(DoubleClickCell(*window->LV_Syslog, 0, 2));
   ASSERT_TRUE(Pane().isVisible());
   const FieldList shown = FieldsInOrder();
   ASSERT_FALSE(shown.empty());

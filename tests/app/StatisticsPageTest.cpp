@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DoubleClickCell.h"
 #include "FilterBar.h"
 #include "IdSyslogVocabulary.h"
 #include "MessageList.h"
@@ -205,11 +206,7 @@ TEST_F(StatisticsPageTest, ADoubleClickOnASenderOrASeverityFiltersTheListByIt) {
       }
     }
     ShowPage();
-    const auto cell = [&] { return c.table->visualItemRect(c.table->item(c.row, 1)); };
-    ASSERT_TRUE(WaitFor([&] { return c.table->viewport()->rect().contains(cell().center()); }));
-    // A double click comes after the first click's press, which picks the cell.
-    QTest::mouseClick(c.table->viewport(), Qt::LeftButton, {}, cell().center());
-    QTest::mouseDClick(c.table->viewport(), Qt::LeftButton, {}, cell().center());
+    ASSERT_TRUE(DoubleClickCell(*c.table, c.row, 1));
     EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
     EXPECT_TRUE(window->FilterBar->isVisible());
     EXPECT_EQ(window->FilterBar->Conditions(), c.conditions);
@@ -243,12 +240,7 @@ TEST_F(StatisticsPageTest, ADoubleClickOnASenderWithAnOverlongHostNameShowsItsRo
     ASSERT_EQ(Page().TV_Senders->rowCount(), 1);
     EXPECT_EQ(SenderCell(0, 0).toStdString(), c.shown.toStdString());
     EXPECT_TRUE(Cell(0, 2).startsWith(SenderCell(0, 0))) << Cell(0, 2).toStdString();
-    const auto cell = [&] {
-      return Page().TV_Senders->visualItemRect(Page().TV_Senders->item(0, 1)).center();
-    };
-    ASSERT_TRUE(WaitFor([&] { return Page().TV_Senders->viewport()->rect().contains(cell()); }));
-    QTest::mouseClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
-    QTest::mouseDClick(Page().TV_Senders->viewport(), Qt::LeftButton, {}, cell());
+    ASSERT_TRUE(DoubleClickCell(*Page().TV_Senders, 0, 1));
     EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
     EXPECT_EQ(window->FilterBar->Conditions(),
               (std::vector<TColumnCondition>{{1, QStringLiteral("127.0.0.1"), true}}));

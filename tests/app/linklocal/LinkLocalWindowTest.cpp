@@ -5,10 +5,10 @@
 #include <sys/socket.h>
 
 #include <QTableWidget>
-#include <QTest>
 #include <string>
 #include <vector>
 
+#include "DoubleClickCell.h"
 #include "FilterBar.h"
 #include "IdSysLogServer.h"
 #include "LinkLocalPeers.h"
@@ -56,10 +56,7 @@ TEST_F(LinkLocalWindowTest, OneAddressOverTwoLinksShowsAndCountsAsTwoSendersAndF
   EXPECT_EQ(SenderCell(1, 1).toStdString(), first.toStdString());
   EXPECT_EQ(SenderCell(1, 2).toStdString(), "2");
 
-  const auto cell = [&] { return senders->visualItemRect(senders->item(1, kPeerColumn)).center(); };
-  ASSERT_TRUE(WaitFor([&] { return senders->viewport()->rect().contains(cell()); }));
-  QTest::mouseClick(senders->viewport(), Qt::LeftButton, {}, cell());
-  QTest::mouseDClick(senders->viewport(), Qt::LeftButton, {}, cell());
+  ASSERT_TRUE(DoubleClickCell(*senders, 1, kPeerColumn));
   EXPECT_EQ(window->FilterBar->Conditions(),
             (std::vector<TColumnCondition>{{kPeerColumn, first, true},
                                            {2, QStringLiteral("router"), true}}));
