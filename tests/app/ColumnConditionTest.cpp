@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ConditionChips.h"
 #include "FilterBar.h"
 #include "IdSysLogServer.h"
 #include "ListFilterControl.h"
@@ -134,14 +135,7 @@ class ColumnConditionWindowTest : public WindowTest {
 
   TFilterBar& Bar() const { return *window->FilterBar; }
 
-  std::vector<QToolButton*> Chips() const {
-    std::vector<QToolButton*> chips;
-    for (QToolButton* chip :
-         Bar().ConditionsRow->findChildren<QToolButton*>(QStringLiteral("RemoveConditionButton"))) {
-      if (!chip->isHidden()) chips.push_back(chip);
-    }
-    return chips;
-  }
+  std::vector<QToolButton*> Chips() const { return ConditionChips(Bar()); }
 
   QStringList ChipTexts() const {
     QStringList texts;
@@ -187,10 +181,10 @@ TEST_F(ColumnConditionWindowTest, AConditionOpensTheBarShowsItAndCombinesWithThe
   EXPECT_EQ(Cell(0, 6), QStringLiteral("disk slow"));
 
   // Each chip's button removes its condition.
-  QTest::mouseClick(Chips().at(0), Qt::LeftButton);
+  ASSERT_TRUE(RemoveConditionChip(Bar(), 0));
   EXPECT_EQ(ChipTexts(), QStringList{QStringLiteral("Hostname ≠ web1")});
   EXPECT_EQ(RowCount(), 2);
-  QTest::mouseClick(Chips().at(0), Qt::LeftButton);
+  ASSERT_TRUE(RemoveConditionChip(Bar(), 0));
   EXPECT_TRUE(ChipTexts().isEmpty());
   EXPECT_FALSE(Bar().ConditionsRow->isVisible());
   EXPECT_EQ(RowCount(), 4);

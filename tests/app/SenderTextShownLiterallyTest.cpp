@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "ConditionChips.h"
 #include "DesktopNotifier.h"
 #include "DetailPane.h"
 #include "FilterBar.h"
@@ -166,9 +167,8 @@ TEST_P(SenderTextShownLiterallyTest, TheRowsTipShowsEachTextAsSentAndOursInItsOw
 
 TEST_P(SenderTextShownLiterallyTest, AConditionButtonsTooltipShowsTheValueAsSent) {
   window->FilterControl()->AddColumnCondition(kHost, Cell(0, kHost), true);
-  const auto chips = window->FilterBar->ConditionsRow->findChildren<QToolButton*>(
-      QStringLiteral("RemoveConditionButton"));
-  ASSERT_EQ(chips.size(), 1);
+  const auto chips = ConditionChips(*window->FilterBar);
+  ASSERT_EQ(chips.size(), 1u);
   EXPECT_EQ(U8(Drawn(chips[0]->toolTip())),
             "Bedingung entfernen: Hostname = " + std::string(GetParam()));
 }

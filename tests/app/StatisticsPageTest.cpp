@@ -7,10 +7,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QToolButton>
 #include <string>
 #include <vector>
 
+#include "ConditionChips.h"
 #include "DoubleClickCell.h"
 #include "FilterBar.h"
 #include "IdSyslogVocabulary.h"
@@ -198,12 +198,7 @@ TEST_F(StatisticsPageTest, ADoubleClickOnASenderOrASeverityFiltersTheListByIt) {
     SCOPED_TRACE(c.row);
     // Each case on its own: the conditions of the one before go.
     while (!window->FilterBar->Conditions().empty()) {
-      for (QToolButton* chip : window->FilterBar->ConditionsRow->findChildren<QToolButton*>()) {
-        if (!chip->isHidden()) {
-          chip->click();
-          break;
-        }
-      }
+      ASSERT_TRUE(RemoveConditionChip(*window->FilterBar));
     }
     ShowPage();
     ASSERT_TRUE(DoubleClickCell(*c.table, c.row, 1));
