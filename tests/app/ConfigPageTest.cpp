@@ -5,6 +5,7 @@
 #include <QTest>
 #include <functional>
 
+#include "HeldPort.h"
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
@@ -179,7 +180,7 @@ TEST_F(ConfigPageTest, ApplyMovesReceptionToTheNewPort) {
 
 TEST_F(ConfigPageTest, ApplyWithAPortInUseShowsTheErrorAndLeavesReceptionOff) {
   Open();
-  BlockedUdpPort taken;
+  HeldPort taken;
   SetBoxes(QString::number(taken.Port()), QStringLiteral("500"));
   ModalAnswer box(ModalAnswer::ClickButton(QStringLiteral("OK")));
   Apply();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ApplicationSetup.h"
+#include "HeldPort.h"
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
@@ -120,7 +121,7 @@ TEST_F(MainWindowTest, ScreenReadersFindNamesAndTexts) {
 }
 
 TEST_F(MainWindowTest, StartWithPortInUseReportsBeforeTheWindowOpens) {
-  BlockedUdpPort taken;
+  HeldPort taken;
   bool windowMadeWhenShown = true;
   ModalAnswer report([&](QWidget* box) {
     windowMadeWhenShown = window != nullptr;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "FilterBar.h"
+#include "HeldPort.h"
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
@@ -30,7 +31,6 @@
 #include "StatusBar.h"
 #include "SyslogFilterModel.h"
 #include "TestRow.h"
-#include "UdpTestPort.h"
 #include "WindowTest.h"
 
 namespace {
@@ -309,10 +309,10 @@ TEST_F(SaveCommandTest, FailedWriteIsAnErrorNamingTheFileNotASuccess) {
 }
 
 TEST_F(SaveCommandTest, ReceptionThatCannotSwitchBackOnGoesToTheErrorReport) {
-  std::unique_ptr<BlockedUdpPort> taken;
+  std::unique_ptr<HeldPort> taken;
   ModalSequence answers({Choose(PathOf(QStringLiteral("list")), 1),
                          [&](QWidget* box) {
-                           taken = std::make_unique<BlockedUdpPort>(BoundPort());
+                           taken = std::make_unique<HeldPort>(PortToHold{.port = BoundPort()});
                            PressOk()(box);
                          },
                          PressOk()});

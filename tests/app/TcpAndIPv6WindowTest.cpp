@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldPort.h"
 #include "IdSysLogServer.h"
 #include "MessageList.h"
 #include "ModalAnswer.h"
@@ -29,7 +30,6 @@
 #include "StreamTestSupport.h"
 #include "TSpinEdit.h"
 #include "ToolTipAt.h"
-#include "UdpTestPort.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
@@ -272,7 +272,7 @@ TEST_F(TcpAndIPv6WindowTest, APortTakenForTcpOrIPv6LeavesUdpWorkingWithATooltipL
     SCOPED_TRACE(c.name);
     if (c.family == AF_INET6 && !IPv6Available()) continue;
     const int taken = FreeDualPort();
-    const HeldPort held(c.family, c.type, taken);
+    const HeldPort held({.port = taken, .family = c.family, .type = c.type});
     {
       ModalAnswer box(ModalAnswer::ClickButton(QStringLiteral("OK")));
       Open(taken);

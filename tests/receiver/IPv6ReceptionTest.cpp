@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "HeldPort.h"
 #include "RecordingReceiver.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(IPv6ReceptionTest, WithoutIPv6AskedForTheIPv6PortStaysFree) {
   if (!IPv6Available()) GTEST_SKIP() << "no IPv6 on this machine";
   RecordingReceiver receiver(false, false);
   receiver.server.SetActive(true);
-  HeldPort held(AF_INET6, SOCK_DGRAM, receiver.Port());  // fails the test when taken
+  HeldPort held({.port = receiver.Port(), .family = AF_INET6});  // fails the test when taken
   EXPECT_EQ(receiver.server.IPv6Failure(), "");
 }
 
@@ -52,7 +53,7 @@ TEST(IPv6ReceptionTest, AnIPv6PortInUseLeavesIPv4WorkingAndSaysWhy) {
   if (!IPv6Available()) GTEST_SKIP() << "no IPv6 on this machine";
   RecordingReceiver receiver(true, false);
   {
-    HeldPort held(AF_INET6, SOCK_DGRAM, receiver.Port());
+    HeldPort held({.port = receiver.Port(), .family = AF_INET6});
     receiver.server.SetActive(true);
     EXPECT_TRUE(receiver.server.Active());
     EXPECT_EQ(receiver.server.IPv6Failure(), kInUse);

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "HeldPort.h"
 #include "IdExceptions.h"
 #include "SenderCounter.h"
 #include "UdpTestSupport.h"
@@ -98,7 +99,7 @@ TEST_F(PortRangeTest, ReversedRangeIsRefused) {
 }
 
 TEST_F(PortRangeTest, RangeWithoutAFreePortIsRefused) {
-  PortHolder taken;
+  HeldPort taken({.loopback = true});
   const int port = taken.Port();
   try {
     BindInRange(port, port);
@@ -110,15 +111,16 @@ TEST_F(PortRangeTest, RangeWithoutAFreePortIsRefused) {
 }
 
 TEST_F(PortRangeTest, PortsInUseAreSkippedFromTheTopDown) {
-  PortHolder taken;
+  HeldPort taken({.loopback = true});
   const int free = taken.Port() - 1;
-  if (!PortHolder(free).Bound()) GTEST_SKIP() << "port below the held one is taken";
+  if (!HeldPort({.port = free, .loopback = true, .mayFail = true}).Bound())
+    GTEST_SKIP() << "port below the held one is taken";
   BindInRange(free, taken.Port());
   EXPECT_EQ(handle.Port(), free);
 }
 
 TEST_F(PortRangeTest, APortOfItsOwnIgnoresTheRange) {
-  PortHolder taken;
+  HeldPort taken({.loopback = true});
   handle.SetClientPortMin(1);
   handle.SetClientPortMax(2);
   handle.SetIP("127.0.0.1");
@@ -137,7 +139,7 @@ TEST(SocketHandleTest, DestroyingAnOpenBindingClosesItsSocket) {
     EXPECT_TRUE(handle.SocketOpen());
     port = handle.Port();
   }
-  EXPECT_TRUE(PortHolder(port).Bound());
+  EXPECT_TRUE(HeldPort({.port = port, .loopback = true, .mayFail = true}).Bound());
 }
 
 // One link-local address on two links (index 1 is the loopback link; an

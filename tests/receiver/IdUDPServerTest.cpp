@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Exception.h"
+#include "HeldPort.h"
 #include "IdExceptions.h"
 #include "IdUDPListenerThread.h"
 #include "MainThreadQueue.h"
@@ -107,7 +108,7 @@ TEST_F(UdpServerTest, PortZeroAndItsMultiplesBindAPortTheSystemChooses) {
 }
 
 TEST_F(UdpServerTest, PortInUseRaisesItsTextAndLaterActivationSucceeds) {
-  auto holder = std::make_unique<PortHolder>();
+  auto holder = std::make_unique<HeldPort>(PortToHold{.loopback = true});
   ASSERT_TRUE(holder->Bound());
   Binding().SetPort(holder->Port());
   try {
@@ -128,7 +129,7 @@ TEST_F(UdpServerTest, PortInUseRaisesItsTextAndLaterActivationSucceeds) {
 }
 
 TEST_F(UdpServerTest, FailedActivationLeavesNoPortTaken) {
-  PortHolder taken;
+  HeldPort taken({.loopback = true});
   TIdSocketHandle& second = server.Bindings().Add();
   second.SetIP("127.0.0.1");
   second.SetPort(taken.Port());
@@ -136,7 +137,7 @@ TEST_F(UdpServerTest, FailedActivationLeavesNoPortTaken) {
   const int firstPort = Port();
   ASSERT_NE(firstPort, 0);
   EXPECT_FALSE(Binding().SocketOpen());
-  EXPECT_TRUE(PortHolder(firstPort).Bound());
+  EXPECT_TRUE(HeldPort({.port = firstPort, .loopback = true, .mayFail = true}).Bound());
 }
 
 TEST_F(UdpServerTest, OtherBindFailuresRaiseTheSocketErrorText) {
@@ -297,7 +298,7 @@ TEST_F(UdpServerTest, MoreThan64BindingsAreRefusedAndLeaveNoPortTaken) {
   for (std::size_t i = 0; i < server.Bindings().Count(); ++i) {
     EXPECT_FALSE(server.Bindings().Items(i).SocketOpen());
   }
-  EXPECT_TRUE(PortHolder(Port()).Bound());
+  EXPECT_TRUE(HeldPort({.port = Port(), .loopback = true, .mayFail = true}).Bound());
 
   server.Bindings().Clear();
   server.Bindings().Add().SetIP("127.0.0.1");
@@ -312,7 +313,7 @@ TEST_F(UdpServerTest, DestroyingAnActiveServerFreesItsPort) {
   owned->SetActive(true);
   const int port = owned->Bindings().Items(0).Port();
   owner.reset();
-  EXPECT_TRUE(PortHolder(port).Bound());
+  EXPECT_TRUE(HeldPort({.port = port, .loopback = true, .mayFail = true}).Bound());
 }
 
 TEST_F(UdpServerTest, ActivationWhileLoadingWaitsForLoaded) {

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+#include "HeldPort.h"
+
 namespace {
 
 socklen_t Length(int family) {
@@ -43,28 +45,14 @@ int LocalPort(int socket) {
                                      : ntohs(reinterpret_cast<sockaddr_in&>(local).sin_port);
 }
 
-// A socket bound to the wildcard address at `port`; -1 when it cannot be.
-int BindWildcard(int family, int type, int port) {
-  const int fd = ::socket(family, type | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const int on = 1;
-  if (family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-  const sockaddr_storage address = Address(family, false, port);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), Length(family)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool FreeForAll(int port) {
   bool free = true;
   for (int family : {AF_INET, AF_INET6}) {
     for (int type : {SOCK_DGRAM, SOCK_STREAM}) {
-      const int fd = BindWildcard(family, type, port);
+      const bool bound =
+          HeldPort({.port = port, .family = family, .type = type, .mayFail = true}).Bound();
       // Without IPv6 only the IPv4 ports count.
-      if (fd < 0 && (family == AF_INET || IPv6Available())) free = false;
-      if (fd >= 0) ::close(fd);
+      if (!bound && (family == AF_INET || IPv6Available())) free = false;
     }
   }
   return free;
@@ -74,10 +62,8 @@ bool FreeForAll(int port) {
 
 int FreeDualPort() {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = BindWildcard(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) break;
-    const int port = LocalPort(fd);
-    ::close(fd);
+    const int port = HeldPort({.mayFail = true}).Port();
+    if (port == 0) break;
     if (FreeForAll(port)) return port;
   }
   ADD_FAILURE() << "no port free for UDP and TCP";
@@ -85,21 +71,7 @@ int FreeDualPort() {
 }
 
 bool IPv6Available() {
-  const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const sockaddr_storage address = Address(AF_INET6, true, 0);
-  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), Length(AF_INET6)) == 0;
-  ::close(fd);
-  return bound;
-}
-
-HeldPort::HeldPort(int family, int type, int port) : socket_(BindWildcard(family, type, port)) {
-  if (socket_ < 0) ADD_FAILURE() << "cannot hold port " << port << ": " << std::strerror(errno);
-  if (socket_ >= 0 && type == SOCK_STREAM) ::listen(socket_, 1);
-}
-
-HeldPort::~HeldPort() {
-  if (socket_ >= 0) ::close(socket_);
+  return HeldPort({.family = AF_INET6, .loopback = true, .mayFail = true}).Bound();
 }
 
 Udp6Sender::Udp6Sender() : socket_(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {

@@ -13,19 +13,6 @@ int FreeDualPort();
 // True when this machine has IPv6 on its loopback ("::1").
 bool IPv6Available();
 
-// A socket of `family` and `type` bound to the wildcard address of the family
-// at `port` (IPv6 only for IPv6), held until destroyed; a stream socket listens.
-class HeldPort {
- public:
-  HeldPort(int family, int type, int port);
-  ~HeldPort();
-  HeldPort(const HeldPort&) = delete;
-  HeldPort& operator=(const HeldPort&) = delete;
-
- private:
-  int socket_ = -1;
-};
-
 // A UDP socket on "::1" with a port of its own, to send datagrams to "::1".
 class Udp6Sender {
  public:

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldPort.h"
 #include "IdUDPListenerThread.h"
 #include "RecordingReceiver.h"
 #include "TcpFrames.h"
@@ -428,7 +429,7 @@ TEST(TcpConnectionCountTest, ReceivingTcpLeavesDescriptorsForEveryConnectionBesi
 
 TEST(TcpFailureTest, ATcpPortInUseLeavesUdpWorkingAndSaysWhy) {
   RecordingReceiver receiver(false, true);
-  HeldPort held(AF_INET, SOCK_STREAM, receiver.Port());
+  HeldPort held({.port = receiver.Port(), .type = SOCK_STREAM});
   receiver.server.SetActive(true);
   EXPECT_TRUE(receiver.server.Active());
   EXPECT_EQ(receiver.server.TcpFailure(), kInUse);
@@ -439,7 +440,7 @@ TEST(TcpFailureTest, ATcpPortInUseLeavesUdpWorkingAndSaysWhy) {
 TEST(TcpFailureTest, WithoutTcpAskedForTheTcpPortStaysFree) {
   RecordingReceiver receiver(true, false);
   receiver.server.SetActive(true);
-  HeldPort held(AF_INET, SOCK_STREAM, receiver.Port());  // fails the test when taken
+  HeldPort held({.port = receiver.Port(), .type = SOCK_STREAM});  // fails the test when taken
   EXPECT_EQ(receiver.server.TcpFailure(), "");
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "HeldPort.h"
+
 // UDP helpers for tests on 127.0.0.1. Failures of the system calls fail the
 // test that called them (GoogleTest ADD_FAILURE).
 
@@ -14,18 +16,5 @@ bool UdpPortIsFree(int port);
 // Sends one datagram to 127.0.0.1:port.
 void SendUdp(int port, const std::string& datagram);
 
-// Holds a UDP port bound on all local addresses, so that nobody else can bind it:
-// `port`, or one the system chooses. A failed bind fails the calling test.
-class BlockedUdpPort {
- public:
-  explicit BlockedUdpPort(int port = 0);
-  ~BlockedUdpPort();
-  BlockedUdpPort(const BlockedUdpPort&) = delete;
-  BlockedUdpPort& operator=(const BlockedUdpPort&) = delete;
-
-  int Port() const { return port_; }
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
-};
+// The chaos run's name for a HeldPort, until it takes that name too.
+using BlockedUdpPort = HeldPort;

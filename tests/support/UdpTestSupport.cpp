@@ -46,14 +46,6 @@ void UdpSender::Send(int port, const std::string& bytes) const {
   }
 }
 
-PortHolder::PortHolder(int port) : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-  sockaddr_in address = Loopback(port);
-  bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (bound_) port_ = BoundPort(socket_);
-}
-
-PortHolder::~PortHolder() { ::close(socket_); }
-
 Delivery Record(TStream& data, const TIdSocketHandle& binding) {
   Delivery delivery;
   delivery.position = data.Position();

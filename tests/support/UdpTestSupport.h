@@ -31,23 +31,6 @@ class UdpSender {
   int port_ = 0;
 };
 
-// A socket bound to 127.0.0.1 (port 0: a free one), held until destroyed.
-class PortHolder {
- public:
-  explicit PortHolder(int port = 0);
-  ~PortHolder();
-  PortHolder(const PortHolder&) = delete;
-  PortHolder& operator=(const PortHolder&) = delete;
-
-  bool Bound() const { return bound_; }
-  int Port() const { return port_; }
-
- private:
-  int socket_;
-  bool bound_ = false;
-  int port_ = 0;
-};
-
 // What a handler saw of one datagram, copied while it ran.
 struct Delivery {
   std::string bytes;
