@@ -8,7 +8,8 @@
 // receiver's TCP counts, and numbered marker rows must arrive whole and in
 // order. The
 // losses by cause must agree with what the system and the senders counted on
-// their own. Replay
+// their own, and the page "Statistik" must count what the list counted since
+// the last clearing. Replay
 // a failure with CHAOS_SEED=<seed printed> (timing differs, the sequence of
 // commands does not).
 
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -386,9 +388,21 @@ class ChaosTest : public WindowTest {
     window->B_Apply->click();
   }
 
+  // While datagrams stream in. Half of the "&Ja" come once the senders are
+  // paused and everything sent is counted, so that the page "Statistik"
+  // starts over from a known count; the other half leave rows in the
+  // hand-off, counted by the page before the clearing and shown after it.
   void Clear(bool yes) {
     const std::size_t before = window->Messages->Model()->RowCount();
-    modals.PlanClear(yes);
+    const bool settled = yes && Below(2) == 0;
+    std::function<void()> settle;
+    if (settled) {
+      settle = [this] {
+        Pause();
+        ExpectEverythingAccountedFor();
+      };
+    }
+    modals.PlanClear(yes, std::move(settle));
     clearing = true;
     window->Action_Clear->trigger();
     clearing = false;
@@ -396,6 +410,9 @@ class ChaosTest : public WindowTest {
     const std::size_t after = window->Messages->Model()->RowCount();
     if (yes) {
       EXPECT_EQ(after, 0u);
+      countedAtClear = Counted();
+      statisticsFrom.reset();
+      if (settled) statisticsFrom = countedAtClear;
     } else {
       EXPECT_GE(after, before);
     }
@@ -467,6 +484,7 @@ class ChaosTest : public WindowTest {
   void QuietPoint() {
     ExpectEverythingAccountedFor();
     SendMarkersAndCheckThem();
+    ExpectStatisticsTotal();
     ExpectLossesAsCountedElsewhere();
     ExpectPanelTexts();
     ExpectRowsWithinTheLimit();
@@ -607,6 +625,31 @@ class ChaosTest : public WindowTest {
     ++markerChecks;
   }
 
+  // Senders paused and everything accounted for: the page's total is what
+  // the list counted since the last "&Ja" to "Meldungen &löschen". The page
+  // counts on the listener thread as a message is received, the list on the
+  // main thread as its row is appended: two counts on their own. After a "&Ja"
+  // during the flood, the rows that were in the hand-off then are counted by
+  // the list alone; so the first quiet point after it learns their number,
+  // and every later one checks exactly.
+  void ExpectStatisticsTotal() {
+    TStatisticsPage& page = *window->TS_Stats;
+    page.Refresh();
+    const std::uint64_t total = GermanNumber(page.LB_Total->text());
+    const std::uint64_t sinceClear = Counted() - countedAtClear;
+    if (statisticsFrom) {
+      EXPECT_EQ(total, Counted() - *statisticsFrom)
+          << "counted since the last clearing " << sinceClear << ", of them in the hand-off then "
+          << *statisticsFrom - countedAtClear;
+      ++statisticsChecks;
+      return;
+    }
+    EXPECT_LE(total, sinceClear) << "the page counts more than the list since the clearing";
+    statisticsFrom = Counted() - std::min(total, sinceClear);
+    handOffAtClears += *statisticsFrom - countedAtClear;
+    ++handOffsLearned;
+  }
+
   void ExpectPanelTexts() {
     const std::uint32_t count = window->Messages->MsgCount();
     if (count == 0) return;  // nothing arrived yet: the panels are still empty
@@ -649,6 +692,16 @@ class ChaosTest : public WindowTest {
   std::map<unsigned long, std::uint64_t> systemDrops;
   int nextMarker = 1;
   int markerChecks = 0;
+  // Counted() at the last "&Ja" to "Meldungen &löschen" (0: the start), and
+  // the Counted() from which the page counts: the same after a "&Ja" with the
+  // senders paused, more by the rows still in the hand-off after one during
+  // the flood, which the next quiet point learns (none until then).
+  std::uint64_t countedAtClear = 0;
+  std::optional<std::uint64_t> statisticsFrom = 0;
+  int statisticsChecks = 0;
+  // Clearings during the flood, and the rows in the hand-off at them.
+  int handOffsLearned = 0;
+  std::uint64_t handOffAtClears = 0;
   // Rows removed by clearing; the rest of what was counted and is not shown
   // was trimmed by the row limit, which is no loss.
   bool clearing = false;
@@ -702,7 +755,9 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << " " << losses << " unaccounted="
             << static_cast<long long>(Sent()) - static_cast<long long>(counted + Lost())
             << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
-            << " csv_compared=" << savesCompared << " " << TcpAccount() << std::endl;
+            << " csv_compared=" << savesCompared << " statistics_checks=" << statisticsChecks
+            << " clears_in_flood=" << handOffsLearned << " in_hand_off_then=" << handOffAtClears
+            << " " << TcpAccount() << std::endl;
   const auto secondsOf = [](SteadyClock::duration span) {
     return std::chrono::duration<double>(span).count();
   };
