@@ -36,6 +36,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -48,9 +49,11 @@
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
+#include "RowFilter.h"
 #include "StatisticsPage.h"
 #include "StatusBar.h"
 #include "StreamCounts.h"
+#include "StreamStatistics.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
@@ -61,9 +64,19 @@
 #include "WaitFor.h"
 #include "WindowTest.h"
 
+// A condition as `column 2 = "web1"`, for the failure messages.
+void PrintTo(const TColumnCondition& condition, std::ostream* out) {
+  *out << "column " << condition.Column << (condition.Keep ? " = " : " != ")
+       << testing::PrintToString(condition.Value.toStdString());
+}
+
 namespace {
 
 constexpr int kColumns = 7;
+constexpr int kPeerColumn = 1;
+constexpr int kHostColumn = 2;
+// The page "Statistik" counts a host name by its first 255 bytes.
+constexpr std::size_t kCountedHostBytes = 255;
 // Keeps the list within memory while a limit of -1 (no limit) is in force.
 constexpr std::size_t kRowCeiling = 20000;
 
@@ -290,8 +303,9 @@ class ChaosTest : public WindowTest {
 
   // While datagrams stream in: the page "Statistik" is shown for a while and
   // its severity counts must add up to its total; sometimes a double click on
-  // a sender then shows the list filtered by it, which must show exactly that
-  // sender's rows, before the conditions are removed again.
+  // a sender then shows the list with conditions on its peer and host name
+  // (its peer alone where the page counted only the start of the host name)
+  // and exactly the rows they pick, before the conditions are removed again.
   void ShowStatistics() {
     TStatisticsPage& page = *window->TS_Stats;
     window->PageControl->setCurrentWidget(&page);
@@ -304,16 +318,50 @@ class ChaosTest : public WindowTest {
       return;
     }
     const int row = static_cast<int>(Below(static_cast<std::size_t>(top.rowCount())));
+    const QString host = top.item(row, 0)->text();
+    const QString peer = top.item(row, 1)->text();
+    const std::optional<bool> cut = HostNameCut(host, peer);
+    if (!cut) {  // no longer among the ten
+      window->PageControl->setCurrentWidget(window->TS_Syslog);
+      return;
+    }
+    EXPECT_TRUE(window->FilterBar->Conditions().empty());
     const QPoint cell = top.visualRect(top.model()->index(row, 0)).center();
     // A double click comes after the first click's press, which picks the cell.
     QTest::mouseClick(top.viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(top.viewport(), Qt::LeftButton, {}, cell);
     EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
-    // Peer and host name; the peer alone for a host name longer than was counted.
-    EXPECT_FALSE(window->FilterBar->Conditions().empty());
+    std::vector<TColumnCondition> expected = {{kPeerColumn, peer, true}};
+    if (!*cut) expected.push_back({kHostColumn, host, true});
+    EXPECT_EQ(Sorted(window->FilterBar->Conditions()), Sorted(expected))
+        << "host \"" << host.toStdString() << "\", peer \"" << peer.toStdString() << "\"";
     QTest::qWait(static_cast<int>(10 + Below(90)));
-    ExpectShownRowsMeetTheConditions();
+    const TSyslogListModel& rows = *window->Messages->Model();
+    ExpectShownRowsAre([&](std::size_t listRow) {
+      return TextFromBytes(rows.Text(listRow, kPeerColumn)) == peer &&
+             (*cut || TextFromBytes(rows.Text(listRow, kHostColumn)) == host);
+    });
+    ++sendersChosen;
     RemoveConditions();
+  }
+
+  // Whether the page counted only the start of the host name of the sender
+  // `host` at `peer`, as its figures hold it now; none when it is no longer
+  // among the heaviest senders.
+  std::optional<bool> HostNameCut(const QString& host, const QString& peer) const {
+    for (const TSenderCount& sender : window->Statistics->Figures().TopSenders) {
+      if (TextFromBytes(sender.Host) == host && TextFromBytes(sender.Peer) == peer) {
+        return sender.Host.size() >= kCountedHostBytes;
+      }
+    }
+    return std::nullopt;
+  }
+
+  static std::vector<TColumnCondition> Sorted(std::vector<TColumnCondition> conditions) {
+    std::sort(conditions.begin(), conditions.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.Column, a.Value, a.Keep) < std::tie(b.Column, b.Value, b.Keep);
+    });
+    return conditions;
   }
 
   static std::uint64_t GermanNumber(QString text) { return text.remove(QChar(u'.')).toULongLong(); }
@@ -326,12 +374,12 @@ class ChaosTest : public WindowTest {
     return sum;
   }
 
+  // The rows shown must be exactly those of the list that meet the filter
+  // bar's conditions.
   void ExpectShownRowsMeetTheConditions() {
-    TSyslogFilterModel& shown = *window->ShownMessages;
-    shown.TestAllNow();
     const std::vector<TColumnCondition>& conditions = window->FilterBar->Conditions();
     const TSyslogListModel& rows = *window->Messages->Model();
-    const auto meets = [&](std::size_t row) {
+    ExpectShownRowsAre([&](std::size_t row) {
       for (int column = 0; column < kColumns; ++column) {
         const QString text = TextFromBytes(rows.Text(row, column));
         bool keepAsked = false;
@@ -345,14 +393,25 @@ class ChaosTest : public WindowTest {
         if (keepAsked && !kept) return false;
       }
       return true;
-    };
+    });
+  }
+
+  // Once every held row is tested: the list rows shown, in order, must be
+  // exactly those that `picked` picks.
+  template <typename Picked>
+  void ExpectShownRowsAre(Picked picked) {
+    TSyslogFilterModel& shown = *window->ShownMessages;
+    shown.TestAllNow();
+    const TSyslogListModel& rows = *window->Messages->Model();
     std::vector<std::size_t> expected;
     for (std::size_t row = 0; row < rows.RowCount(); ++row) {
-      if (meets(row)) expected.push_back(row);
+      if (picked(row)) expected.push_back(row);
     }
     std::vector<std::size_t> actual;
     for (std::size_t row = 0; row < shown.ShownCount(); ++row) actual.push_back(shown.ListRow(row));
-    EXPECT_EQ(actual, expected) << conditions.size() << " conditions";
+    EXPECT_EQ(actual, expected) << actual.size() << " list rows shown, " << expected.size()
+                                << " expected of " << rows.RowCount() << "; conditions: "
+                                << testing::PrintToString(window->FilterBar->Conditions());
   }
 
   int PickPort() {
@@ -710,6 +769,7 @@ class ChaosTest : public WindowTest {
   std::optional<std::pair<std::size_t, std::uint64_t>> rowsBefore;
   int steps = 0;
   int savesCompared = 0;
+  int sendersChosen = 0;
 };
 
 }  // namespace
@@ -756,8 +816,8 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << static_cast<long long>(Sent()) - static_cast<long long>(counted + Lost())
             << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
             << " csv_compared=" << savesCompared << " statistics_checks=" << statisticsChecks
-            << " clears_in_flood=" << handOffsLearned << " in_hand_off_then=" << handOffAtClears
-            << " " << TcpAccount() << std::endl;
+            << " senders_chosen=" << sendersChosen << " clears_in_flood=" << handOffsLearned
+            << " in_hand_off_then=" << handOffAtClears << " " << TcpAccount() << std::endl;
   const auto secondsOf = [](SteadyClock::duration span) {
     return std::chrono::duration<double>(span).count();
   };
