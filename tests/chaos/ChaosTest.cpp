@@ -15,13 +15,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
@@ -155,6 +158,11 @@ long long ToolTipNumber(const QStringList& lines, const QString& caption) {
   return -1;
 }
 
+// How the held rows come to be tested before the rows shown are compared:
+// in the filter's own steps on the event loop, waited for, or the rest of
+// them at once, as before saving.
+enum class Refilter { Stepped, AllAtOnce };
+
 std::string MarkerHost() { return "chaosmark"; }
 std::string MarkerText(int number) { return "marker: " + std::to_string(number); }
 std::string MarkerDatagram(int number) {
@@ -267,22 +275,79 @@ class ChaosTest : public WindowTest {
   }
 
   // While datagrams stream in: one or two conditions on the values of shown
-  // cells, as their context menu puts them; the rows shown must be exactly
-  // those that meet them. Then each is removed by its button and the bar
-  // closed, which shows every row again.
+  // cells, chosen in their context menu, opened by the mouse or the keyboard.
+  // Once the filter has tested the held rows in its own steps, and again
+  // after a while and a test of the rest at once, the rows shown must be
+  // exactly those that meet them. Then each is removed by its button and the
+  // bar closed, which shows every row again.
   void ColumnFilters() {
-    TSyslogListView& view = *window->LV_Syslog;
     for (std::size_t i = 0, count = 1 + Below(2); i < count; ++i) {
-      const int shown = view.model()->rowCount();
-      if (shown == 0) break;
       const int column = static_cast<int>(Below(static_cast<std::size_t>(kColumns)));
-      const QModelIndex cell =
-          view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(shown))), column);
-      emit view.ColumnConditionAsked(column, cell.data().toString(), Below(2) == 0);
+      const bool keep = Below(2) == 0;
+      const bool byKeyboard = Below(2) == 0;
+      const std::optional<TColumnCondition> asked = ChooseInCellMenu(column, keep, byKeyboard);
+      if (!asked) break;
+      const std::vector<TColumnCondition>& conditions = window->FilterBar->Conditions();
+      EXPECT_NE(std::find(conditions.begin(), conditions.end(), *asked), conditions.end())
+          << testing::PrintToString(*asked) << " not among " << testing::PrintToString(conditions);
+      ++menuChoices;
     }
+    ExpectShownRowsMeetTheConditions(Refilter::Stepped);
     QTest::qWait(static_cast<int>(10 + Below(90)));
-    ExpectShownRowsMeetTheConditions();
+    ExpectShownRowsMeetTheConditions(Refilter::AllAtOnce);
     RemoveConditions();
+  }
+
+  // Opens the context menu of a shown cell of `column` in sight (by the
+  // keyboard: of the current cell, made so first) and chooses "Nur Meldungen
+  // mit diesem Wert" or "Meldungen mit diesem Wert ausblenden". Returns the
+  // condition asked for, on the cell's text as the menu opened; none when
+  // no row is in sight or the menu did not offer the choice.
+  std::optional<TColumnCondition> ChooseInCellMenu(int column, bool keep, bool byKeyboard) {
+    TSyslogListView& view = *window->LV_Syslog;
+    const int shown = view.model()->rowCount();
+    if (shown == 0) return std::nullopt;
+    const int first = std::max(view.rowAt(0), 0);
+    const int last = view.rowAt(view.viewport()->height() - 1);
+    const int end = last < 0 ? shown : last + 1;
+    const int row = first + static_cast<int>(Below(static_cast<std::size_t>(end - first)));
+    const QModelIndex cell = view.model()->index(row, column);
+    const QString choice = keep ? QStringLiteral("Nur Meldungen mit diesem Wert")
+                                : QStringLiteral("Meldungen mit diesem Wert ausblenden");
+    bool chosen = false;
+    // Fires in the menu's own loop; gone with this call if no menu opened.
+    QTimer chooser;
+    chooser.setSingleShot(true);
+    QObject::connect(&chooser, &QTimer::timeout, [&chosen, &choice] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        if (action->text() != choice) continue;
+        action->trigger();
+        chosen = true;
+      }
+      menu->close();
+    });
+    chooser.start(0);
+    if (byKeyboard) view.setCurrentIndex(cell);
+    const QString value = cell.data().toString();
+    // The offscreen platform makes no context menu event of a right click or
+    // of the menu key: sent as the platform would.
+    const QPoint at = view.visualRect(cell).center();
+    if (byKeyboard) {
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), view.mapToGlobal(QPoint()));
+      QApplication::sendEvent(&view, &event);
+    } else {
+      QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+      QApplication::sendEvent(view.viewport(), &event);
+    }
+    if (!chosen) {
+      ADD_FAILURE() << "no \"" << choice.toStdString() << "\" in the menu of row " << row
+                    << ", column " << column;
+      return std::nullopt;
+    }
+    return TColumnCondition{column, value, keep};
   }
 
   void RemoveConditions() {
@@ -337,10 +402,12 @@ class ChaosTest : public WindowTest {
         << "host \"" << host.toStdString() << "\", peer \"" << peer.toStdString() << "\"";
     QTest::qWait(static_cast<int>(10 + Below(90)));
     const TSyslogListModel& rows = *window->Messages->Model();
-    ExpectShownRowsAre([&](std::size_t listRow) {
-      return TextFromBytes(rows.Text(listRow, kPeerColumn)) == peer &&
-             (*cut || TextFromBytes(rows.Text(listRow, kHostColumn)) == host);
-    });
+    ExpectShownRowsAre(
+        [&](std::size_t listRow) {
+          return TextFromBytes(rows.Text(listRow, kPeerColumn)) == peer &&
+                 (*cut || TextFromBytes(rows.Text(listRow, kHostColumn)) == host);
+        },
+        Refilter::Stepped);
     ++sendersChosen;
     RemoveConditions();
   }
@@ -376,32 +443,39 @@ class ChaosTest : public WindowTest {
 
   // The rows shown must be exactly those of the list that meet the filter
   // bar's conditions.
-  void ExpectShownRowsMeetTheConditions() {
+  void ExpectShownRowsMeetTheConditions(Refilter refilter) {
     const std::vector<TColumnCondition>& conditions = window->FilterBar->Conditions();
     const TSyslogListModel& rows = *window->Messages->Model();
-    ExpectShownRowsAre([&](std::size_t row) {
-      for (int column = 0; column < kColumns; ++column) {
-        const QString text = TextFromBytes(rows.Text(row, column));
-        bool keepAsked = false;
-        bool kept = false;
-        for (const TColumnCondition& condition : conditions) {
-          if (condition.Column != column) continue;
-          if (!condition.Keep && condition.Value == text) return false;
-          keepAsked = keepAsked || condition.Keep;
-          kept = kept || (condition.Keep && condition.Value == text);
-        }
-        if (keepAsked && !kept) return false;
-      }
-      return true;
-    });
+    ExpectShownRowsAre(
+        [&](std::size_t row) {
+          for (int column = 0; column < kColumns; ++column) {
+            const QString text = TextFromBytes(rows.Text(row, column));
+            bool keepAsked = false;
+            bool kept = false;
+            for (const TColumnCondition& condition : conditions) {
+              if (condition.Column != column) continue;
+              if (!condition.Keep && condition.Value == text) return false;
+              keepAsked = keepAsked || condition.Keep;
+              kept = kept || (condition.Keep && condition.Value == text);
+            }
+            if (keepAsked && !kept) return false;
+          }
+          return true;
+        },
+        refilter);
   }
 
   // Once every held row is tested: the list rows shown, in order, must be
   // exactly those that `picked` picks.
   template <typename Picked>
-  void ExpectShownRowsAre(Picked picked) {
+  void ExpectShownRowsAre(Picked picked, Refilter refilter) {
     TSyslogFilterModel& shown = *window->ShownMessages;
-    shown.TestAllNow();
+    if (refilter == Refilter::AllAtOnce) {
+      shown.TestAllNow();
+    } else {
+      ASSERT_TRUE(WaitFor([&shown] { return !shown.Testing(); }, 20000))
+          << "the filter's steps never tested every held row";
+    }
     const TSyslogListModel& rows = *window->Messages->Model();
     std::vector<std::size_t> expected;
     for (std::size_t row = 0; row < rows.RowCount(); ++row) {
@@ -770,6 +844,7 @@ class ChaosTest : public WindowTest {
   int steps = 0;
   int savesCompared = 0;
   int sendersChosen = 0;
+  int menuChoices = 0;
 };
 
 }  // namespace
@@ -816,8 +891,9 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << static_cast<long long>(Sent()) - static_cast<long long>(counted + Lost())
             << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
             << " csv_compared=" << savesCompared << " statistics_checks=" << statisticsChecks
-            << " senders_chosen=" << sendersChosen << " clears_in_flood=" << handOffsLearned
-            << " in_hand_off_then=" << handOffAtClears << " " << TcpAccount() << std::endl;
+            << " senders_chosen=" << sendersChosen << " menu_choices=" << menuChoices
+            << " clears_in_flood=" << handOffsLearned << " in_hand_off_then=" << handOffAtClears
+            << " " << TcpAccount() << std::endl;
   const auto secondsOf = [](SteadyClock::duration span) {
     return std::chrono::duration<double>(span).count();
   };
