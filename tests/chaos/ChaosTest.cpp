@@ -20,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -52,6 +53,7 @@
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
+#include "RowDatagram.h"
 #include "RowFilter.h"
 #include "StatisticsPage.h"
 #include "StatusBar.h"
@@ -202,9 +204,18 @@ class ChaosTest : public WindowTest {
     return weighted[Below(std::size(weighted))];
   }
 
-  // Makes a random row the current one and opens or closes the detail pane,
-  // copying what it shows while it is open.
+  // Half of the time under a condition from a cell's menu: makes a random
+  // shown row the current one and opens or closes the detail pane, copying
+  // what it shows while it is open. Open, it must show the current row, also
+  // after a while of rows arriving and leaving.
   void ToggleDetails() {
+    bool filtered = false;
+    if (Below(2) == 0) {
+      // One draw after the other: the order of a call's arguments is the compiler's.
+      const auto column = static_cast<int>(Below(static_cast<std::size_t>(kColumns)));
+      const bool keep = Below(2) == 0;
+      filtered = ChooseInCellMenu(column, keep, Below(2) == 0).has_value();
+    }
     QAbstractItemView& view = *window->LV_Syslog;
     const int rows = view.model()->rowCount();
     if (rows > 0) {
@@ -212,8 +223,83 @@ class ChaosTest : public WindowTest {
           view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(rows))), 0));
     }
     window->Action_Details->trigger();
+    ExpectPaneShowsTheCurrentRow();
     if (window->DetailPane->isVisible()) window->DetailPane->Copy();
     QTest::qWait(static_cast<int>(10 + Below(40)));
+    ExpectPaneShowsTheCurrentRow();
+    if (filtered) RemoveConditions();
+  }
+
+  // Under the filter in force: Enter on a random shown row opens the detail
+  // pane, which must show that row, also after a while; a pane that was
+  // closed is closed again.
+  void ShowDetailsOfAShownRow() {
+    TSyslogListView& view = *window->LV_Syslog;
+    const int shown = view.model()->rowCount();
+    if (shown == 0) return;
+    const bool paneWasOpen = window->Action_Details->isChecked();
+    view.setCurrentIndex(
+        view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(shown))), 0));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_TRUE(window->DetailPane->isVisible());
+    ExpectPaneShowsTheCurrentRow();
+    QTest::qWait(static_cast<int>(10 + Below(40)));
+    ExpectPaneShowsTheCurrentRow();
+    if (!paneWasOpen) window->Action_Details->trigger();
+  }
+
+  // An open detail pane shows the list row that the view's current index
+  // maps to, under whatever filter is on: the host name, peer and datagram
+  // of that row, which the view shows there; without a current row, nothing.
+  void ExpectPaneShowsTheCurrentRow() {
+    const TDetailPane& pane = *window->DetailPane;
+    if (!pane.isVisible()) return;
+    const QModelIndex current = window->LV_Syslog->currentIndex();
+    if (!current.isValid()) {
+      EXPECT_EQ(pane.Fields->rowCount(), 0) << "details without a current row";
+      return;
+    }
+    const TSyslogFilterModel& shown = *window->ShownMessages;
+    const std::size_t listRow = shown.ListRow(static_cast<std::size_t>(current.row()));
+    const TSyslogListModel& rows = *window->Messages->Model();
+    SCOPED_TRACE(testing::Message() << "shown row " << current.row() << " of " << shown.ShownCount()
+                                    << ", list row " << listRow << " of " << rows.RowCount());
+    const auto text = [&](int column) {
+      return TextFromBytes(rows.Text(listRow, column)).toStdString();
+    };
+    for (int column = 0; column < kColumns; ++column) {
+      ASSERT_EQ(current.siblingAtColumn(column).data().toString().toStdString(), text(column))
+          << "the view shows another row in column " << column;
+    }
+    EXPECT_EQ(PaneField("Hostname"), text(kHostColumn));
+    EXPECT_EQ(PaneField("Peer"), text(kPeerColumn));
+    EXPECT_EQ(BytesOfHexView(pane.HexText->toPlainText()), DatagramOf(rows.Stored().Row(listRow)));
+    ++paneChecks;
+    if (shown.Filtering()) ++paneChecksFiltered;
+  }
+
+  // The value of the detail pane's field `caption`; "(none)" without one.
+  std::string PaneField(const char* caption) const {
+    const QTableWidget& fields = *window->DetailPane->Fields;
+    for (int row = 0; row < fields.rowCount(); ++row) {
+      if (fields.item(row, 0)->text() == QString::fromUtf8(caption)) {
+        return fields.item(row, 1)->text().toStdString();
+      }
+    }
+    return "(none)";
+  }
+
+  // The bytes that a hex view shows: on each line, the two-digit numbers
+  // between the offset and the characters.
+  static std::string BytesOfHexView(const QString& view) {
+    std::string bytes;
+    for (const QString& line : view.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const QString numbers = line.mid(8).section(QStringLiteral(" |"), 0, 0);
+      for (const QString& number : numbers.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bytes.push_back(static_cast<char>(number.toInt(nullptr, 16)));
+      }
+    }
+    return bytes;
   }
 
   std::size_t Below(std::size_t bound) {
@@ -293,9 +379,11 @@ class ChaosTest : public WindowTest {
       ++menuChoices;
     }
     ExpectShownRowsMeetTheConditions(Refilter::Stepped);
+    ShowDetailsOfAShownRow();
     QTest::qWait(static_cast<int>(10 + Below(90)));
     ExpectShownRowsMeetTheConditions(Refilter::AllAtOnce);
     RemoveConditions();
+    ExpectPaneShowsTheCurrentRow();
   }
 
   // Opens the context menu of a shown cell of `column` in sight (by the
@@ -409,6 +497,7 @@ class ChaosTest : public WindowTest {
         },
         Refilter::Stepped);
     ++sendersChosen;
+    ShowDetailsOfAShownRow();
     RemoveConditions();
   }
 
@@ -845,6 +934,8 @@ class ChaosTest : public WindowTest {
   int savesCompared = 0;
   int sendersChosen = 0;
   int menuChoices = 0;
+  int paneChecks = 0;
+  int paneChecksFiltered = 0;
 };
 
 }  // namespace
@@ -892,6 +983,7 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
             << " csv_compared=" << savesCompared << " statistics_checks=" << statisticsChecks
             << " senders_chosen=" << sendersChosen << " menu_choices=" << menuChoices
+            << " pane_checks=" << paneChecks << " of_them_filtered=" << paneChecksFiltered
             << " clears_in_flood=" << handOffsLearned << " in_hand_off_then=" << handOffAtClears
             << " " << TcpAccount() << std::endl;
   const auto secondsOf = [](SteadyClock::duration span) {
