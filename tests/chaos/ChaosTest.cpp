@@ -5,8 +5,8 @@
 // each step. At every quiet point
 // each datagram sent must be counted by the list or as a loss by cause in
 // panel 1's tooltip, each TCP frame by the list or as a loss in the
-// receiver's TCP counts, and numbered marker rows must arrive whole and in
-// order. The
+// receiver's TCP counts, and numbered marker rows, over UDP and over TCP,
+// must arrive whole and in order. The
 // losses by cause must agree with what the system and the senders counted on
 // their own, and the page "Statistik" must count what the list counted since
 // the last clearing. Replay
@@ -64,6 +64,7 @@
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
 #include "TcpChaosSenders.h"
+#include "TcpPieces.h"
 #include "TextFromBytes.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
@@ -821,28 +822,68 @@ class ChaosTest : public WindowTest {
     EXPECT_GE(all.tooLong + all.systemDropped + all.discardedOnStop, sentTooLong) << all;
   }
 
-  // A few numbered markers must arrive whole, in order, as the newest rows
-  // (as many as the limit keeps).
+  // A few numbered markers over UDP, then a few over TCP, each in one of the
+  // framings and all on one connection cut into pieces at random, must
+  // arrive whole, in order, as the newest rows (as many as the limit keeps):
+  // a frame split in two or two frames merged into one show here, even where
+  // the counts balance.
   void SendMarkersAndCheckThem() {
-    if (!window->IdSyslogServer->Active()) return;
+    const TIdSyslogServer& server = *window->IdSyslogServer;
+    if (!server.Active()) return;
     constexpr int kMarkers = 3;
     for (int i = 0; i < kMarkers; ++i) SendUdp(BoundPort(), MarkerDatagram(nextMarker + i));
-    markersSent += kMarkers;
-    nextMarker += kMarkers;
+    ExpectMarkerRows(kMarkers, "UDP");
+    if (!server.ReceiveTcp() || !server.TcpFailure().empty()) return;
+    constexpr int kTcpMarkers = 4;
+    std::string stream;
+    for (int i = 0; i < kTcpMarkers; ++i) {
+      stream += TcpFrame(MarkerDatagram(nextMarker + i), markerRandom() % 4);
+    }
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = markerRandom() % 4; i > 0; --i)
+      cuts.push_back(markerRandom() % stream.size());
+    std::sort(cuts.begin(), cuts.end());
+    ASSERT_TRUE(SendTcpInPieces(BoundPort(), stream, cuts))
+        << "TCP markers not sent to port " << BoundPort();
+    ExpectMarkerRows(kTcpMarkers, "TCP");
+    ++tcpMarkerChecks;
+  }
+
+  // `message` as one TCP frame: octet-counted (0), or ended by LF (1), CR LF
+  // (2) or NUL (3).
+  static std::string TcpFrame(const std::string& message, std::uint64_t framing) {
+    switch (framing) {
+      case 0:
+        return std::to_string(message.size()) + " " + message;
+      case 1:
+        return message + "\n";
+      case 2:
+        return message + "\r\n";
+      default:
+        return message + std::string(1, '\0');
+    }
+  }
+
+  // The `count` markers from nextMarker on were sent over `transport`.
+  void ExpectMarkerRows(int count, const char* transport) {
+    markersSent += static_cast<std::uint64_t>(count);
+    nextMarker += count;
     ExpectEverythingAccountedFor();
     const TSyslogListModel& model = *window->Messages->Model();
-    const std::size_t kept = std::min<std::size_t>(kMarkers, window->Messages->MaxMsg());
+    const std::size_t kept =
+        std::min<std::size_t>(static_cast<std::size_t>(count), window->Messages->MaxMsg());
     ASSERT_GE(model.RowCount(), kept);
     for (std::size_t i = 0; i < kept; ++i) {
       const std::size_t row = model.RowCount() - kept + i;
       const int number = nextMarker - static_cast<int>(kept - i);
-      SCOPED_TRACE(testing::Message() << "marker " << number << " in row " << row);
-      EXPECT_EQ(model.Text(row, 1), "127.0.0.1");
-      EXPECT_EQ(model.Text(row, 2), MarkerHost());
-      EXPECT_EQ(model.Text(row, 3), "165");
-      EXPECT_EQ(model.Text(row, 4), "local use 4  (local4)");
-      EXPECT_EQ(model.Text(row, 5), "Notice: normal but significant condition");
-      EXPECT_EQ(model.Text(row, 6), MarkerText(number));
+      SCOPED_TRACE(testing::Message() << transport << " marker " << number << " in row " << row);
+      const auto cell = [&](int column) { return std::string(model.Text(row, column)); };
+      EXPECT_EQ(cell(1), "127.0.0.1");
+      EXPECT_EQ(cell(2), MarkerHost());
+      EXPECT_EQ(cell(3), "165");
+      EXPECT_EQ(cell(4), "local use 4  (local4)");
+      EXPECT_EQ(cell(5), "Notice: normal but significant condition");
+      EXPECT_EQ(cell(6), MarkerText(number));
     }
     ++markerChecks;
   }
@@ -914,6 +955,10 @@ class ChaosTest : public WindowTest {
   std::map<unsigned long, std::uint64_t> systemDrops;
   int nextMarker = 1;
   int markerChecks = 0;
+  int tcpMarkerChecks = 0;
+  // The framings and cuts of the TCP markers, apart from the commands'
+  // sequence, which so does not depend on whether TCP could be had.
+  std::mt19937_64 markerRandom;
   // Counted() at the last "&Ja" to "Meldungen &löschen" (0: the start), and
   // the Counted() from which the page counts: the same after a "&Ja" with the
   // senders paused, more by the rows still in the hand-off after one during
@@ -946,6 +991,7 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
   std::cout << "chaos seed=" << seed << " seconds=" << seconds << std::endl;
   RecordProperty("seed", std::to_string(seed));
   random.seed(seed);
+  markerRandom.seed(seed + 1);
   senders = std::make_unique<ChaosSenders>(seed, 2);
   tcpSenders = std::make_unique<TcpChaosSenders>(seed, 2);
   Resume();
@@ -981,11 +1027,11 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << " " << losses << " unaccounted="
             << static_cast<long long>(Sent()) - static_cast<long long>(counted + Lost())
             << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
-            << " csv_compared=" << savesCompared << " statistics_checks=" << statisticsChecks
-            << " senders_chosen=" << sendersChosen << " menu_choices=" << menuChoices
-            << " pane_checks=" << paneChecks << " of_them_filtered=" << paneChecksFiltered
-            << " clears_in_flood=" << handOffsLearned << " in_hand_off_then=" << handOffAtClears
-            << " " << TcpAccount() << std::endl;
+            << " tcp_marker_checks=" << tcpMarkerChecks << " csv_compared=" << savesCompared
+            << " statistics_checks=" << statisticsChecks << " senders_chosen=" << sendersChosen
+            << " menu_choices=" << menuChoices << " pane_checks=" << paneChecks
+            << " of_them_filtered=" << paneChecksFiltered << " clears_in_flood=" << handOffsLearned
+            << " in_hand_off_then=" << handOffAtClears << " " << TcpAccount() << std::endl;
   const auto secondsOf = [](SteadyClock::duration span) {
     return std::chrono::duration<double>(span).count();
   };
