@@ -74,7 +74,7 @@ void TIdSyslogServer::RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage,
 
 TLossCounts TIdSyslogServer::UdpLosses() const {
   TLossCounts sums = SumLosses(Bindings());
-  sums += ipv6Socket_.Losses();
+  sums += ipv6Socket_.Losses().Counts();
   return sums;
 }
 
