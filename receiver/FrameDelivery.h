@@ -1,6 +1,7 @@
 #pragma once
 
-class TStream;
+#include <cstddef>
+
 class TIdSocketHandle;
 
 // How the listener hands frames of a stream over: as datagrams, through the
@@ -9,9 +10,9 @@ class TFrameDelivery {
  public:
   virtual ~TFrameDelivery() = default;
   virtual bool StopRequested() const = 0;
-  // Hands `data` over as a datagram received at `binding`, whose sender
-  // names the frame's. Raises what its handling raised.
-  virtual void Deliver(TStream& data, TIdSocketHandle& binding) = 0;
+  // Hands the frame's `size` bytes at `data` over as a datagram received at
+  // `binding`, whose sender names the frame's. Raises what its handling raised.
+  virtual void Deliver(const char* data, std::size_t size, TIdSocketHandle& binding) = 0;
   // Ends the delivery of the frames of one read. Raises what its handler raised.
   virtual void DeliverBatchEnd() = 0;
 };

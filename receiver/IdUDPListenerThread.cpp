@@ -1,10 +1,9 @@
 #include "IdUDPListenerThread.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "IdExceptions.h"
 #include "IdSocketHandle.h"
-#include "IdUDPServer.h"
 #include "MainThreadQueue.h"
 #include "SocketReceiveBuffer.h"
 #include "TcpReception.h"
@@ -28,19 +27,13 @@ void TIdUDPListenerThread::SetWaitTimeoutMs(int milliseconds) {
   waitTimeoutMs.store(milliseconds, std::memory_order_relaxed);
 }
 
-TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer& server, int bufferSize,
-                                           TIdUDPServer::TFurtherSources further)
-    : server_(server),
+TIdUDPListenerThread::TIdUDPListenerThread(std::vector<TIdSocketHandle*> sockets,
+                                           TTcpReception* tcp, TDelivery& delivery, int bufferSize)
+    : delivery_(delivery),
       batch_(SlotSize(bufferSize)),
-      tcp_(further.tcp),
+      sockets_(std::move(sockets)),
+      tcp_(tcp),
       waitTimeoutMs_(WaitTimeoutMs()) {
-  // Refused here rather than on the thread, where the failure would end the
-  // listener while the server reads as active.
-  TIdSocketHandles& bindings = server_.Bindings();
-  if (bindings.Count() > kMaxSockets) throw EIdStackSetSizeExceeded();
-  // Bindings do not change while the server is active.
-  for (std::size_t i = 0; i < bindings.Count(); ++i) sockets_.push_back(&bindings.Items(i));
-  sockets_.insert(sockets_.end(), further.udp.begin(), further.udp.end());
   Watch();
 }
 
@@ -162,7 +155,7 @@ void TIdUDPListenerThread::CountDiscardedOnStop(TIdSocketHandle& binding, std::s
 
 void TIdUDPListenerThread::EndBatch(TIdSocketHandle& binding) {
   try {
-    server_.DeliverBatchEnd();
+    delivery_.DeliverBatchEnd();
   } catch (...) {
     // Counted like a datagram's failure: the binding's losses show it.
     binding.Losses().AddHandlingFailed();
@@ -180,7 +173,7 @@ bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index)
     // Inside the guard: a failure here too costs this datagram only, not the
     // listener (which would end while Active still reads true).
     binding.RecordSender(batch_.Sender(index));
-    server_.DeliverDatagram(batch_.Datagram(index), binding);
+    delivery_.Deliver(batch_.Bytes(index), batch_.Length(index), binding);
   } catch (...) {
     // One datagram's failure, wherever it arose, costs that datagram only.
     losses.AddHandlingFailed();
@@ -188,8 +181,8 @@ bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index)
   return true;
 }
 
-void TIdUDPListenerThread::Deliver(TStream& data, TIdSocketHandle& binding) {
-  server_.DeliverDatagram(data, binding);
+void TIdUDPListenerThread::Deliver(const char* data, std::size_t size, TIdSocketHandle& binding) {
+  delivery_.Deliver(data, size, binding);
 }
 
-void TIdUDPListenerThread::DeliverBatchEnd() { server_.DeliverBatchEnd(); }
+void TIdUDPListenerThread::DeliverBatchEnd() { delivery_.DeliverBatchEnd(); }

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "DatagramBatch.h"
+#include "Delivery.h"
 #include "Epoll.h"
 #include "FrameDelivery.h"
-#include "IdUDPServer.h"
 
 class TIdSocketHandle;
+class TTcpReception;
 
 // The thread of an active UDP server: waits on all bindings (and on the
 // server's further sockets) at most WaitTimeoutMs() at a time and serves
@@ -29,7 +30,6 @@ class TIdSocketHandle;
 class TIdUDPListenerThread : private TFrameDelivery {
  public:
   static constexpr int kWaitTimeoutMs = 1000;
-  static constexpr std::size_t kMaxSockets = 64;
   // Batches that one binding may deliver in one pass before the next readable
   // binding gets its turn, so that a flooded binding cannot starve the others.
   static constexpr std::size_t kBatchesPerPass = 4;
@@ -37,12 +37,11 @@ class TIdUDPListenerThread : private TFrameDelivery {
   // the hand-off has room again.
   static constexpr int kHoldBackWaitMs = 5;
 
-  // Suspended, with its stop flag set, waiting on the sockets that the
-  // server's bindings hold now and on `further`. Raises
-  // EIdStackSetSizeExceeded for more than kMaxSockets bindings. The server
-  // and the further sources must outlive the listener.
-  TIdUDPListenerThread(TIdUDPServer& server, int bufferSize,
-                       TIdUDPServer::TFurtherSources further = {});
+  // Suspended, with its stop flag set, waiting on the open datagram
+  // `sockets` and on `tcp` unless null, handing what they receive to
+  // `delivery`. Sockets, TCP reception and delivery must outlive the listener.
+  TIdUDPListenerThread(std::vector<TIdSocketHandle*> sockets, TTcpReception* tcp,
+                       TDelivery& delivery, int bufferSize);
   // Stops and waits for the thread if it still runs.
   ~TIdUDPListenerThread();
   TIdUDPListenerThread(const TIdUDPListenerThread&) = delete;
@@ -67,7 +66,7 @@ class TIdUDPListenerThread : private TFrameDelivery {
 
  private:
   bool StopRequested() const override;
-  void Deliver(TStream& data, TIdSocketHandle& binding) override;
+  void Deliver(const char* data, std::size_t size, TIdSocketHandle& binding) override;
   void DeliverBatchEnd() override;
   void Watch();
   void Run() noexcept;
@@ -87,7 +86,7 @@ class TIdUDPListenerThread : private TFrameDelivery {
   // False when the socket turned out to be shut down.
   bool HandOver(TIdSocketHandle& binding, std::size_t index);
 
-  TIdUDPServer& server_;
+  TDelivery& delivery_;
   TDatagramBatch batch_;
   std::vector<TIdSocketHandle*> sockets_;  // the bindings', then the further ones
   std::vector<char> ready_;                // per socket, of the last wait

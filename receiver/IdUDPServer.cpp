@@ -1,22 +1,8 @@
 #include "IdUDPServer.h"
 
+#include "IdExceptions.h"
 #include "IdUDPListenerThread.h"
 #include "MainThreadQueue.h"
-
-namespace {
-
-// A template, so that the listener's own thread calls `work` without wrapping
-// it in a std::function, which would allocate for every datagram.
-template <typename Work>
-void RunWhereHandlersRun(bool threadedEvent, const Work& work) {
-  if (threadedEvent) {
-    work();
-  } else {
-    MainThreadQueue::Instance().RunAndWait(work);
-  }
-}
-
-}  // namespace
 
 TIdUDPServer::TIdUDPServer(TComponent* owner) : TIdUDPBase(owner) {}
 
@@ -32,13 +18,13 @@ void TIdUDPServer::StartReceiving() {
   if (ReceivingBinding() != nullptr) return;
   if (bindings_.Count() == 0) bindings_.Add();
   OpenBindings();
-  receivingBinding_.store(&bindings_.Items(0), std::memory_order_release);
+  SetReceivingBinding(&bindings_.Items(0));
   try {
     OpenFurtherSockets();
     StartListener();
   } catch (...) {
     // No thread to receive: the server stays inactive and holds no socket.
-    receivingBinding_.store(nullptr, std::memory_order_release);
+    SetReceivingBinding(nullptr);
     CloseBindings();
     CloseFurtherSockets();
     throw;
@@ -47,7 +33,16 @@ void TIdUDPServer::StartReceiving() {
 }
 
 void TIdUDPServer::StartListener() {
-  auto listener = std::make_unique<TIdUDPListenerThread>(*this, BufferSize(), FurtherSources());
+  // Refused here rather than on the thread, where the failure would end the
+  // listener while the server reads as active.
+  if (bindings_.Count() > kMaxBindings) throw EIdStackSetSizeExceeded();
+  const TFurtherSources further = FurtherSources();
+  // Bindings do not change while the server is active.
+  std::vector<TIdSocketHandle*> sockets;
+  for (std::size_t i = 0; i < bindings_.Count(); ++i) sockets.push_back(&bindings_.Items(i));
+  sockets.insert(sockets.end(), further.udp.begin(), further.udp.end());
+  auto listener = std::make_unique<TIdUDPListenerThread>(std::move(sockets), further.tcp,
+                                                         DeliveryToHandlers(), BufferSize());
   listener->Start();
   listener_ = std::move(listener);
 }
@@ -86,7 +81,7 @@ void TIdUDPServer::StopReceiving() {
   listener_.reset();
   CloseBindings();
   CloseFurtherSockets();
-  receivingBinding_.store(nullptr, std::memory_order_release);
+  SetReceivingBinding(nullptr);
 }
 
 void TIdUDPServer::BroadcastEnabledChanged() {
@@ -100,13 +95,4 @@ void TIdUDPServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) {
   if (onUDPRead_) onUDPRead_(this, AData, ABinding);
 }
 
-void TIdUDPServer::DeliverDatagram(TStream& data, TIdSocketHandle& binding) {
-  RunWhereHandlersRun(ThreadedEvent(), [this, &data, &binding] {
-    receivingBinding_.store(&binding, std::memory_order_release);
-    HandleDatagram(data, binding);
-  });
-}
-
-void TIdUDPServer::DeliverBatchEnd() {
-  RunWhereHandlersRun(ThreadedEvent(), [this] { HandleBatchEnd(); });
-}
+void TIdUDPServer::HandleBatchEnd() {}

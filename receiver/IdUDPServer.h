@@ -7,6 +7,7 @@
 
 #include "ByteStream.h"
 #include "Component.h"
+#include "HandlerDelivery.h"
 #include "IdSocketHandle.h"
 #include "IdUDPBase.h"
 
@@ -14,8 +15,8 @@ class TIdUDPListenerThread;
 class TTcpReception;
 
 // Raised for every datagram before anything else is done with it. `AData`
-// holds the datagram (size = received length, position 0), `ABinding` is the
-// binding that received it. Neither is owned by the handler.
+// holds the datagram (size = received length, position 0) during the call,
+// `ABinding` is the binding that received it. Neither is owned by the handler.
 using TUDPReadEvent =
     std::function<void(TComponent* Sender, TStream& AData, TIdSocketHandle& ABinding)>;
 
@@ -24,12 +25,15 @@ using TUDPReadEvent =
 //
 // Threads: Active, Bindings and every setting belong to the main thread and are
 // changed only while inactive (handlers included: switching off from inside a
-// handler would wait for itself). HandleDatagram and the handlers run on the
-// listener thread with ThreadedEvent True; with False on the main thread, while
-// the listener waits for it: the main thread must then serve
-// MainThreadQueue, as its event loop does, and as switching off does.
-class TIdUDPServer : public TIdUDPBase {
+// handler would wait for itself). HandleDatagram and the handlers run where
+// THandlerDelivery says: on the listener thread with ThreadedEvent True. Its
+// ReceivingBinding is the first binding from activation on, then the binding
+// of the datagram in hand; none while inactive.
+class TIdUDPServer : public TIdUDPBase, public THandlerDelivery {
  public:
+  // More bindings are refused at activation.
+  static constexpr std::size_t kMaxBindings = 64;
+
   explicit TIdUDPServer(TComponent* owner);
   // Switches off, then destroys the bindings.
   ~TIdUDPServer() override;
@@ -40,17 +44,8 @@ class TIdUDPServer : public TIdUDPBase {
   int DefaultPort() const { return bindings_.DefaultPort(); }
   void SetDefaultPort(int port) { bindings_.SetDefaultPort(port); }
 
-  bool ThreadedEvent() const { return threadedEvent_.load(std::memory_order_relaxed); }
-  void SetThreadedEvent(bool value) { threadedEvent_.store(value, std::memory_order_relaxed); }
-
   const TUDPReadEvent& OnUDPRead() const { return onUDPRead_; }
   void SetOnUDPRead(TUDPReadEvent handler) { onUDPRead_ = std::move(handler); }
-
-  // The first binding from activation on, then the binding of the datagram in
-  // hand; none while inactive. Any thread.
-  TIdSocketHandle* ReceivingBinding() const {
-    return receivingBinding_.load(std::memory_order_acquire);
-  }
 
  protected:
   const char* ClassName() const override { return "TIdUDPServer"; }
@@ -70,13 +65,13 @@ class TIdUDPServer : public TIdUDPBase {
   void BroadcastEnabledChanged() override;
 
   // Once per datagram, on the delivering thread. Raises OnUDPRead.
-  virtual void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding);
+  void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) override;
   // After the datagrams of one receive (at most 64) were handed to
   // HandleDatagram, also when a stop cut them short: on the thread and in the
   // order of HandleDatagram, so work gathered per datagram can be passed on
   // at once. A failure counts as one HandlingFailed of the binding. Does
   // nothing here.
-  virtual void HandleBatchEnd() {}
+  void HandleBatchEnd() override;
 
   // What a descendant has the listener serve beside the bindings.
   struct TFurtherSources {
@@ -95,18 +90,11 @@ class TIdUDPServer : public TIdUDPBase {
   virtual TFurtherSources FurtherSources() { return {}; }
 
  private:
-  friend class TIdUDPListenerThread;
-  // Listener thread: runs HandleDatagram on the thread ThreadedEvent names.
-  void DeliverDatagram(TStream& data, TIdSocketHandle& binding);
-  // Listener thread: runs HandleBatchEnd where DeliverDatagram runs handlers.
-  void DeliverBatchEnd();
   void OpenBindings();
   void CloseBindings() noexcept;
   void StartListener();
 
   TIdSocketHandles bindings_;
-  std::atomic<bool> threadedEvent_{false};
   TUDPReadEvent onUDPRead_;
-  std::atomic<TIdSocketHandle*> receivingBinding_{nullptr};
   std::unique_ptr<TIdUDPListenerThread> listener_;
 };

@@ -3,16 +3,13 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "FrameDelivery.h"
 #include "IdSocketHandle.h"
 #include "SyslogFrameSplitter.h"
 #include "TcpConnection.h"
 
-TTcpFrameReader::TTcpFrameReader(TStreamCounts& counts) : buffer_(kReadBytes), counts_(counts) {
-  frame_.Reserve(TSyslogFrameSplitter::kMaxFrameBytes);
-}
+TTcpFrameReader::TTcpFrameReader(TStreamCounts& counts) : buffer_(kReadBytes), counts_(counts) {}
 
 bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TFrameDelivery& delivery) {
   const ssize_t got = ::recv(connection.Handle(), buffer_.data(), buffer_.size(), MSG_DONTWAIT);
@@ -54,12 +51,9 @@ void TTcpFrameReader::HandOver(const char* data, std::size_t size, TTcpConnectio
   }
   ++handed_;
   try {
-    frame_.SetSize(size);
-    if (size > 0) std::memcpy(frame_.Memory(), data, size);
-    frame_.SetPosition(0);
     TIdSocketHandle& binding = connection.Listener();
     binding.RecordSender(connection.Peer());
-    delivery.Deliver(frame_, binding);
+    delivery.Deliver(data, size, binding);
   } catch (...) {
     // One frame's failure costs that frame only.
     counts_.AddHandlingFailed();

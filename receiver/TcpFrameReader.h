@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "ByteStream.h"
 #include "StreamCounts.h"
 
 class TFrameDelivery;
@@ -12,8 +11,9 @@ class TTcpConnection;
 
 // Reads a TCP connection and hands each frame of its stream over as a
 // datagram, with the connection's listener as the binding and its peer as
-// the sender, then ends the delivery once per read. What is lost or cut is
-// counted. One buffer for every connection, so a read allocates nothing.
+// the sender, then ends the delivery once per read. A frame goes on as the
+// splitter gives it, uncopied. What is lost or cut is counted. One buffer for
+// every connection, so a read allocates nothing.
 // Listener thread only.
 class TTcpFrameReader {
  public:
@@ -36,7 +36,6 @@ class TTcpFrameReader {
   void EndDelivery(TFrameDelivery& delivery);
 
   std::vector<char> buffer_;
-  TMemoryStream frame_;
   TStreamCounts& counts_;
   std::size_t handed_ = 0;       // of the read in hand
   std::uint64_t discarded_ = 0;  // of the read in hand
