@@ -132,8 +132,8 @@ void TIdSyslogServer::CloseFurtherSockets() noexcept {
 }
 
 TIdUDPServer::TFurtherSources TIdSyslogServer::FurtherSources() {
-  TFurtherSources sources;
-  if (ipv6Socket_.SocketOpen()) sources.udp.push_back(&ipv6Socket_);
-  sources.tcp = tcp_.get();
-  return sources;
+  TFurtherSources further;
+  if (ipv6Socket_.SocketOpen()) further.datagramSockets.push_back(&ipv6Socket_);
+  if (tcp_) further.sources.push_back(tcp_.get());
+  return further;
 }

@@ -89,7 +89,10 @@ class TIdSyslogServer : public TIdUDPServer {
   // as IPv6Failure or TcpFailure.
   void OpenFurtherSockets() override;
   void ShutDownFurtherSockets() noexcept override;
+  // Closes the IPv6 socket and, once the listener has ended, TCP reception
+  // (CloseAtStop).
   void CloseFurtherSockets() noexcept override;
+  // The IPv6 socket as a further datagram socket, TCP reception as a source.
   TFurtherSources FurtherSources() override;
   void OpenTcp(int port, const std::string& bindHelperPath);
   // Calls OnSyslog when it is assigned and the message is present.

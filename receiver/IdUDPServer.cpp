@@ -1,8 +1,34 @@
 #include "IdUDPServer.h"
 
+#include "DatagramBatch.h"
 #include "IdExceptions.h"
 #include "IdUDPListenerThread.h"
 #include "MainThreadQueue.h"
+#include "UdpBatchSource.h"
+
+namespace {
+
+std::size_t SlotSize(int bufferSize) {
+  return bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0;
+}
+
+}  // namespace
+
+// What one activation receives with: a source per datagram socket, the
+// batch they share (the listener serves one source at a time) and the
+// listener. Members go in reverse order, so the listener ends first.
+struct TIdUDPServer::TReceiving {
+  explicit TReceiving(int bufferSize) : batch(SlotSize(bufferSize)) {}
+
+  TReceptionSource* ServeDatagrams(TIdSocketHandle& socket) {
+    datagramSources.push_back(std::make_unique<TUdpBatchSource>(socket, batch));
+    return datagramSources.back().get();
+  }
+
+  TDatagramBatch batch;
+  std::vector<std::unique_ptr<TUdpBatchSource>> datagramSources;
+  std::unique_ptr<TIdUDPListenerThread> listener;
+};
 
 TIdUDPServer::TIdUDPServer(TComponent* owner) : TIdUDPBase(owner) {}
 
@@ -37,14 +63,20 @@ void TIdUDPServer::StartListener() {
   // listener while the server reads as active.
   if (bindings_.Count() > kMaxBindings) throw EIdStackSetSizeExceeded();
   const TFurtherSources further = FurtherSources();
+  auto receiving = std::make_unique<TReceiving>(BufferSize());
+  std::vector<TReceptionSource*> sources;
   // Bindings do not change while the server is active.
-  std::vector<TIdSocketHandle*> sockets;
-  for (std::size_t i = 0; i < bindings_.Count(); ++i) sockets.push_back(&bindings_.Items(i));
-  sockets.insert(sockets.end(), further.udp.begin(), further.udp.end());
-  auto listener = std::make_unique<TIdUDPListenerThread>(std::move(sockets), further.tcp,
-                                                         DeliveryToHandlers(), BufferSize());
-  listener->Start();
-  listener_ = std::move(listener);
+  for (std::size_t i = 0; i < bindings_.Count(); ++i) {
+    sources.push_back(receiving->ServeDatagrams(bindings_.Items(i)));
+  }
+  for (TIdSocketHandle* socket : further.datagramSockets) {
+    sources.push_back(receiving->ServeDatagrams(*socket));
+  }
+  sources.insert(sources.end(), further.sources.begin(), further.sources.end());
+  receiving->listener =
+      std::make_unique<TIdUDPListenerThread>(std::move(sources), DeliveryToHandlers());
+  receiving->listener->Start();
+  receiving_ = std::move(receiving);
 }
 
 void TIdUDPServer::OpenBindings() {
@@ -67,7 +99,8 @@ void TIdUDPServer::CloseBindings() noexcept {
 
 void TIdUDPServer::StopReceiving() {
   if (ReceivingBinding() == nullptr) return;
-  listener_->RequestStop();
+  TIdUDPListenerThread& listener = *receiving_->listener;
+  listener.RequestStop();
   // The stop request wakes the listener's wait at once; the sockets are
   // shut down, but closed only after it has ended, so it never reads a
   // number reused meanwhile.
@@ -75,10 +108,10 @@ void TIdUDPServer::StopReceiving() {
   ShutDownFurtherSockets();
   if (MainThreadQueue::IsMainThread()) {
     // A listener may be waiting for the main thread to handle its datagram.
-    MainThreadQueue::Instance().ServeUntil([this] { return listener_->Ended(); });
+    MainThreadQueue::Instance().ServeUntil([&listener] { return listener.Ended(); });
   }
-  listener_->WaitFor();
-  listener_.reset();
+  listener.WaitFor();
+  receiving_.reset();
   CloseBindings();
   CloseFurtherSockets();
   SetReceivingBinding(nullptr);

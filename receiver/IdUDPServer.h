@@ -11,8 +11,7 @@
 #include "IdSocketHandle.h"
 #include "IdUDPBase.h"
 
-class TIdUDPListenerThread;
-class TTcpReception;
+class TReceptionSource;
 
 // Raised for every datagram before anything else is done with it. `AData`
 // holds the datagram (size = received length, position 0) during the call,
@@ -73,28 +72,33 @@ class TIdUDPServer : public TIdUDPBase, public THandlerDelivery {
   // nothing here.
   void HandleBatchEnd() override;
 
-  // What a descendant has the listener serve beside the bindings.
+  // What a descendant has the listener serve beside the bindings, in this
+  // order after them.
   struct TFurtherSources {
-    std::vector<TIdSocketHandle*> udp;  // open datagram sockets, served after the bindings
-    TTcpReception* tcp = nullptr;
+    // Open datagram sockets, each served as a binding is.
+    std::vector<TIdSocketHandle*> datagramSockets;
+    // Sources of its own, which outlive the listener.
+    std::vector<TReceptionSource*> sources;
   };
   // Opens sockets beside the bindings, once those are bound (so their ports
   // are known) and before the listener starts; a failure here must not
   // raise: it cannot fail the activation. None here.
   virtual void OpenFurtherSockets() {}
-  // Wakes what waits on the further sockets; at switching off, before the
-  // listener has ended. Closed by CloseFurtherSockets once it has.
+  // Wakes what waits on the further sockets and sources; at switching off,
+  // before the listener has ended. Closed by CloseFurtherSockets once it has.
   virtual void ShutDownFurtherSockets() noexcept {}
   virtual void CloseFurtherSockets() noexcept {}
-  // The further sockets open now; asked when the listener is made.
+  // The further sockets open now and the further sources; asked when the
+  // listener is made.
   virtual TFurtherSources FurtherSources() { return {}; }
 
  private:
+  struct TReceiving;
   void OpenBindings();
   void CloseBindings() noexcept;
   void StartListener();
 
   TIdSocketHandles bindings_;
   TUDPReadEvent onUDPRead_;
-  std::unique_ptr<TIdUDPListenerThread> listener_;
+  std::unique_ptr<TReceiving> receiving_;  // while active
 };

@@ -4,20 +4,22 @@
 
 #include <cerrno>
 
-#include "FrameDelivery.h"
+#include "Delivery.h"
 #include "IdSocketHandle.h"
+#include "StopRequest.h"
 #include "SyslogFrameSplitter.h"
 #include "TcpConnection.h"
 
 TTcpFrameReader::TTcpFrameReader(TStreamCounts& counts) : buffer_(kReadBytes), counts_(counts) {}
 
-bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TFrameDelivery& delivery) {
+bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TDelivery& delivery,
+                               const TStopRequest& stop) {
   const ssize_t got = ::recv(connection.Handle(), buffer_.data(), buffer_.size(), MSG_DONTWAIT);
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
   handed_ = 0;
   discarded_ = 0;
   const auto frame = [&](const char* data, std::size_t size) {
-    HandOver(data, size, connection, delivery);
+    HandOver(data, size, connection, delivery, stop);
   };
   bool open = false;
   if (got > 0) {
@@ -32,20 +34,22 @@ bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TFrameDelivery& deliv
   return open;
 }
 
-void TTcpFrameReader::Finish(TTcpConnection& connection, TFrameDelivery& delivery) {
+void TTcpFrameReader::Finish(TTcpConnection& connection, TDelivery& delivery,
+                             const TStopRequest& stop) {
   handed_ = 0;
   discarded_ = 0;
-  connection.Splitter().Finish(
-      [&](const char* data, std::size_t size) { HandOver(data, size, connection, delivery); });
+  connection.Splitter().Finish([&](const char* data, std::size_t size) {
+    HandOver(data, size, connection, delivery, stop);
+  });
   counts_.AddShortenedFrames(connection.TakeShortenedFrames());
   if (discarded_ > 0) counts_.AddDiscardedOnStop(discarded_);
   if (handed_ > 0) EndDelivery(delivery);
 }
 
 void TTcpFrameReader::HandOver(const char* data, std::size_t size, TTcpConnection& connection,
-                               TFrameDelivery& delivery) {
+                               TDelivery& delivery, const TStopRequest& stop) {
   // Split off, so received: what a stop keeps back is counted as lost.
-  if (delivery.StopRequested()) {
+  if (stop.Requested()) {
     ++discarded_;
     return;
   }
@@ -60,7 +64,7 @@ void TTcpFrameReader::HandOver(const char* data, std::size_t size, TTcpConnectio
   }
 }
 
-void TTcpFrameReader::EndDelivery(TFrameDelivery& delivery) {
+void TTcpFrameReader::EndDelivery(TDelivery& delivery) {
   try {
     delivery.DeliverBatchEnd();
   } catch (...) {

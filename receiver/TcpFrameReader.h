@@ -6,7 +6,8 @@
 
 #include "StreamCounts.h"
 
-class TFrameDelivery;
+class TDelivery;
+class TStopRequest;
 class TTcpConnection;
 
 // Reads a TCP connection and hands each frame of its stream over as a
@@ -24,16 +25,17 @@ class TTcpFrameReader {
 
   // One read of the connection, without waiting. False when the connection
   // is done with: the peer closed it or it failed (its unfinished frame was
-  // handed over), or its stream could no longer be split (counted).
-  bool ReadOnce(TTcpConnection& connection, TFrameDelivery& delivery);
+  // handed over), or its stream could no longer be split (counted). Frames
+  // split off once `stop` was requested are counted as lost.
+  bool ReadOnce(TTcpConnection& connection, TDelivery& delivery, const TStopRequest& stop);
   // Hands over what arrived of the connection's unfinished frame, as when its
   // peer closed it, before the listener closes it.
-  void Finish(TTcpConnection& connection, TFrameDelivery& delivery);
+  void Finish(TTcpConnection& connection, TDelivery& delivery, const TStopRequest& stop);
 
  private:
-  void HandOver(const char* data, std::size_t size, TTcpConnection& connection,
-                TFrameDelivery& delivery);
-  void EndDelivery(TFrameDelivery& delivery);
+  void HandOver(const char* data, std::size_t size, TTcpConnection& connection, TDelivery& delivery,
+                const TStopRequest& stop);
+  void EndDelivery(TDelivery& delivery);
 
   std::vector<char> buffer_;
   TStreamCounts& counts_;
