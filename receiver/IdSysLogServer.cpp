@@ -78,6 +78,16 @@ TLossCounts TIdSyslogServer::UdpLosses() const {
   return sums;
 }
 
+TReceptionReport TIdSyslogServer::Report() const {
+  TReceptionReport report = TIdUDPServer::Report();
+  report.datagramLosses = UdpLosses();
+  report.tcpAsked = receiveTcp_;
+  report.tcp = TcpReportOf(tcpCounts_, kMaxTcpConnections);
+  report.ipv6Failure = ipv6Failure_;
+  report.tcpFailure = tcpFailure_;
+  return report;
+}
+
 void TIdSyslogServer::OpenFurtherSockets() {
   ipv6Failure_.clear();
   tcpFailure_.clear();

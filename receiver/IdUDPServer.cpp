@@ -1,5 +1,8 @@
 #include "IdUDPServer.h"
 
+#include <algorithm>
+
+#include "BindHelperClient.h"
 #include "DatagramBatch.h"
 #include "IdExceptions.h"
 #include "IdUDPListenerThread.h"
@@ -122,6 +125,23 @@ void TIdUDPServer::BroadcastEnabledChanged() {
   for (std::size_t i = 0; i < bindings_.Count(); ++i) {
     bindings_.Items(i).SetBroadcastFlag(BroadcastEnabled());
   }
+}
+
+TReceptionReport TIdUDPServer::Report() const {
+  TReceptionReport report;
+  report.datagramLosses = SumLosses(bindings_);
+  report.longestDatagram = static_cast<std::uint64_t>(std::max(BufferSize(), 0));
+  report.bindings = bindings_.Count();
+  for (std::size_t i = 0; i < bindings_.Count(); ++i) {
+    const TIdSocketHandle& binding = bindings_.Items(i);
+    if (binding.ReceiveBufferSize() > 0) {
+      report.grantedBuffers.push_back({binding.Port(), binding.ReceiveBufferSize()});
+    }
+  }
+  const std::string helper =
+      bindings_.Count() > 0 ? bindings_.Items(0).BindHelperPath() : InstalledBindHelperPath();
+  report.groupToJoin = BindHelperGroupToJoin(helper);
+  return report;
 }
 
 void TIdUDPServer::HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) {

@@ -10,6 +10,7 @@
 #include "HandlerDelivery.h"
 #include "IdSocketHandle.h"
 #include "IdUDPBase.h"
+#include "ReceptionReport.h"
 
 class TReceptionSource;
 
@@ -45,6 +46,12 @@ class TIdUDPServer : public TIdUDPBase, public THandlerDelivery {
 
   const TUDPReadEvent& OnUDPRead() const { return onUDPRead_; }
   void SetOnUDPRead(TUDPReadEvent handler) { onUDPRead_ = std::move(handler); }
+
+  // What reception lost, met and was given, now: here the bindings' losses,
+  // their granted buffers and the group to join for the first binding's
+  // bind helper (the installed one without a binding). Main thread, or any
+  // while the bindings stay as they are.
+  virtual TReceptionReport Report() const;
 
  protected:
   const char* ClassName() const override { return "TIdUDPServer"; }
