@@ -23,6 +23,20 @@ std::size_t SlotSize(int bufferSize) {
 struct TIdUDPServer::TReceiving {
   explicit TReceiving(int bufferSize) : batch(SlotSize(bufferSize)) {}
 
+  // A source for each of `bindings`, then for each further datagram socket,
+  // then the further sources, in the order they are served.
+  std::vector<TReceptionSource*> Sources(TIdSocketHandles& bindings,
+                                         const TFurtherSources& further) {
+    std::vector<TReceptionSource*> sources;
+    for (std::size_t i = 0; i < bindings.Count(); ++i) {
+      sources.push_back(ServeDatagrams(bindings.Items(i)));
+    }
+    for (TIdSocketHandle* socket : further.datagramSockets) {
+      sources.push_back(ServeDatagrams(*socket));
+    }
+    sources.insert(sources.end(), further.sources.begin(), further.sources.end());
+    return sources;
+  }
   TReceptionSource* ServeDatagrams(TIdSocketHandle& socket) {
     datagramSources.push_back(std::make_unique<TUdpBatchSource>(socket, batch));
     return datagramSources.back().get();
@@ -65,19 +79,10 @@ void TIdUDPServer::StartListener() {
   // Refused here rather than on the thread, where the failure would end the
   // listener while the server reads as active.
   if (bindings_.Count() > kMaxBindings) throw EIdStackSetSizeExceeded();
-  const TFurtherSources further = FurtherSources();
   auto receiving = std::make_unique<TReceiving>(BufferSize());
-  std::vector<TReceptionSource*> sources;
   // Bindings do not change while the server is active.
-  for (std::size_t i = 0; i < bindings_.Count(); ++i) {
-    sources.push_back(receiving->ServeDatagrams(bindings_.Items(i)));
-  }
-  for (TIdSocketHandle* socket : further.datagramSockets) {
-    sources.push_back(receiving->ServeDatagrams(*socket));
-  }
-  sources.insert(sources.end(), further.sources.begin(), further.sources.end());
-  receiving->listener =
-      std::make_unique<TIdUDPListenerThread>(std::move(sources), DeliveryToHandlers());
+  receiving->listener = std::make_unique<TIdUDPListenerThread>(
+      receiving->Sources(bindings_, FurtherSources()), DeliveryToHandlers());
   receiving->listener->Start();
   receiving_ = std::move(receiving);
 }

@@ -70,7 +70,8 @@ class TIdUDPServer : public TIdUDPBase, public THandlerDelivery {
   void StartReceiving() override;
   void BroadcastEnabledChanged() override;
 
-  // Once per datagram, on the delivering thread. Raises OnUDPRead.
+  // Once per datagram (and per frame of a further stream source), on the
+  // delivering thread. Raises OnUDPRead.
   void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) override;
   // After the datagrams of one receive (at most 64) were handed to
   // HandleDatagram, also when a stop cut them short: on the thread and in the
