@@ -6,7 +6,7 @@
 
 #include "ReceptionToolTip.h"
 
-TLossPanel::TLossPanel(QWidget* parent, const TIdSyslogServer& server,
+TLossPanel::TLossPanel(QWidget* parent, const TIdUDPServer& server,
                        std::function<std::uint64_t()> memoryTrimmed)
     : QLabel(parent),
       server_(server),

@@ -6,7 +6,7 @@
 #include <functional>
 
 class QMouseEvent;
-class TIdSyslogServer;
+class TIdUDPServer;
 class TReceptionToolTip;
 
 // The status bar's panel after the three that the window always shows:
@@ -20,7 +20,7 @@ class TLossPanel : public QLabel {
  public:
   static constexpr std::chrono::milliseconds RefreshInterval{1000};
 
-  TLossPanel(QWidget* parent, const TIdSyslogServer& server,
+  TLossPanel(QWidget* parent, const TIdUDPServer& server,
              std::function<std::uint64_t()> memoryTrimmed = {});
 
   // Takes the counts now: shows the panel once there is something to tell.
@@ -31,6 +31,6 @@ class TLossPanel : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  const TIdSyslogServer& server_;
+  const TIdUDPServer& server_;
   TReceptionToolTip* toolTip_;
 };

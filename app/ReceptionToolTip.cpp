@@ -5,17 +5,11 @@
 #include <QStringList>
 #include <QToolTip>
 #include <QWidget>
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "BindHelperClient.h"
-#include "IdSysLogServer.h"
 #include "IdUDPServer.h"
-#include "LossCounts.h"
-#include "StreamCounts.h"
-#include "SyslogFrameSplitter.h"
-#include "TcpAdmission.h"
+#include "ReceptionReport.h"
 
 namespace {
 
@@ -24,170 +18,147 @@ QString Number(std::uint64_t value) {
 }
 
 // One line per binding whose socket was ever opened; the port tells several apart.
-QStringList BufferLines(const TIdSocketHandles& bindings) {
+QStringList BufferLines(const TReceptionReport& report) {
   QStringList lines;
-  for (std::size_t i = 0; i < bindings.Count(); ++i) {
-    const TIdSocketHandle& binding = bindings.Items(i);
-    if (binding.ReceiveBufferSize() <= 0) continue;
+  for (const TGrantedBuffer& buffer : report.grantedBuffers) {
     const QString where =
-        bindings.Count() > 1 ? QStringLiteral(" (Port %1)").arg(binding.Port()) : QString();
+        report.bindings > 1 ? QStringLiteral(" (Port %1)").arg(buffer.port) : QString();
     lines << QStringLiteral("Gewährter Empfangspuffer%1: %2 Byte")
-                 .arg(where, Number(static_cast<std::uint64_t>(binding.ReceiveBufferSize())));
+                 .arg(where, Number(static_cast<std::uint64_t>(buffer.bytes)));
   }
   return lines;
 }
 
 // A line naming the group to join, when the bind helper is installed but this
 // user may not run it; so a refused port 514 has its cause in sight.
-QStringList HelperGroupLines(const TIdSocketHandles& bindings) {
-  const std::string path =
-      bindings.Count() > 0 ? bindings.Items(0).BindHelperPath() : InstalledBindHelperPath();
-  const std::string group = BindHelperGroupToJoin(path);
-  if (group.empty()) return {};
+QStringList HelperGroupLines(const TReceptionReport& report) {
+  if (report.groupToJoin.empty()) return {};
   return {QStringLiteral("Port 514 nur für Mitglieder der Gruppe: %1")
-              .arg(QString::fromStdString(group))};
+              .arg(QString::fromStdString(report.groupToJoin))};
 }
 
 QString MemoryTrimmedLine(std::uint64_t memoryTrimmed) {
   return QStringLiteral("Wegen Speichergrenze entfernt: %1").arg(Number(memoryTrimmed));
 }
 
-// The loss lines of `sums`, then `listLine` unless empty, then the buffer
-// lines, `receptionLines` and the helper's group line.
-QString LossText(const TIdUDPServer& server, const TLossCounts& sums, const QString& listLine,
-                 const QStringList& receptionLines = {}) {
+QStringList DatagramLines(const TReceptionReport& report) {
+  const TLossCounts& sums = report.datagramLosses;
   QStringList lines;
   lines << QStringLiteral("Verlorene Datagramme: %1").arg(Number(sums.Lost()));
   lines << QStringLiteral("Vom System verworfen (meist Puffer voll): %1")
                .arg(Number(sums.systemDropped));
   lines << QStringLiteral("Zu lang (über %1 Byte): %2")
-               .arg(Number(static_cast<std::uint64_t>(server.BufferSize())), Number(sums.tooLong));
+               .arg(Number(report.longestDatagram), Number(sums.tooLong));
   lines << QStringLiteral("Verarbeitung fehlgeschlagen: %1").arg(Number(sums.handlingFailed));
   // Rare (a switch-off in the middle of a batch), so named only once it happened.
   if (sums.discardedOnStop > 0) {
     lines << QStringLiteral("Beim Ausschalten verworfen: %1").arg(Number(sums.discardedOnStop));
   }
-  if (!listLine.isEmpty()) lines << listLine;
-  // Calls, not datagrams: a failed call loses an unknown number, mostly none.
-  lines << QStringLiteral("Fehlgeschlagene Empfangsaufrufe: %1").arg(Number(sums.receiveFailed));
-  lines << BufferLines(server.Bindings());
-  lines << receptionLines;
-  lines << HelperGroupLines(server.Bindings());
-  return lines.join(QLatin1Char('\n'));
+  return lines;
 }
 
-bool AnyTcpCount(const TStreamCounts& counts) {
-  return counts.OpenConnections() > 0 || counts.RefusedConnections() > 0 ||
-         counts.ClosedForRoom() > 0 || counts.FramingErrors() > 0 || counts.ShortenedFrames() > 0 ||
-         counts.Lost() > 0;
-}
-
-// The table's size in force: lowered where the descriptor limit leaves less
-// (the limits are 0 before TCP was first received).
-std::uint64_t ConnectionLimit(const TStreamCounts& counts) {
-  const bool set = counts.DescriptorLimit() > 0;
-  return set ? std::min<std::uint64_t>(counts.ConnectionLimit(),
-                                       TIdSyslogServer::kMaxTcpConnections)
-             : TIdSyslogServer::kMaxTcpConnections;
-}
-
-QStringList LimitLines(const TStreamCounts& counts) {
-  if (ConnectionLimit(counts) == TIdSyslogServer::kMaxTcpConnections) return {};
+QStringList LimitLines(const TTcpReport& tcp) {
+  if (!tcp.LimitLowered()) return {};
   return {QStringLiteral("Höchstens %1 TCP-Verbindungen wegen der Grenze offener Dateien (%2)")
-              .arg(Number(counts.ConnectionLimit()), Number(counts.DescriptorLimit()))};
+              .arg(Number(tcp.connectionLimit), Number(tcp.descriptorLimit))};
 }
 
 // The cause of each refusal, once there is one.
-QStringList RefusalLines(const TStreamCounts& counts) {
-  if (counts.RefusedConnections() == 0) return {};
-  const std::uint64_t limit = ConnectionLimit(counts);
-  const std::uint64_t share = TTcpAdmission::ShareOf(limit);
+QStringList RefusalLines(const TTcpReport& tcp) {
+  if (tcp.RefusedConnections() == 0) return {};
   return {QStringLiteral("Davon Tabelle voll (%1 Verbindungen): %2")
-              .arg(Number(limit), Number(counts.RefusedConnections(TRefusal::kTableFull))),
+              .arg(Number(tcp.connectionLimit), Number(tcp.refusedTableFull)),
           QStringLiteral("Davon Anteil des Absenders erreicht (%1 Verbindungen): %2")
-              .arg(Number(share), Number(counts.RefusedConnections(TRefusal::kPeerShare))),
-          QStringLiteral("Davon keine Deskriptoren frei: %1")
-              .arg(Number(counts.RefusedConnections(TRefusal::kNoDescriptor)))};
+              .arg(Number(tcp.peerShare), Number(tcp.refusedPeerShare)),
+          QStringLiteral("Davon keine Deskriptoren frei: %1").arg(Number(tcp.refusedNoDescriptor))};
 }
 
 // Shown once TCP was asked for or counted anything, so no count vanishes
 // when TCP is switched off.
-QStringList TcpLines(const TIdSyslogServer& server) {
-  const TStreamCounts& counts = server.TcpCounts();
-  if (!server.ReceiveTcp() && !AnyTcpCount(counts)) return {};
+QStringList TcpLines(const TReceptionReport& report) {
+  const TTcpReport& tcp = report.tcp;
+  if (!report.tcpAsked && !tcp.AnyCount()) return {};
   QStringList lines;
-  lines << QStringLiteral("Offene TCP-Verbindungen: %1").arg(Number(counts.OpenConnections()));
-  lines << LimitLines(counts);
-  lines << QStringLiteral("Abgewiesene TCP-Verbindungen: %1")
-               .arg(Number(counts.RefusedConnections()));
-  lines << RefusalLines(counts);
+  lines << QStringLiteral("Offene TCP-Verbindungen: %1").arg(Number(tcp.openConnections));
+  lines << LimitLines(tcp);
+  lines << QStringLiteral("Abgewiesene TCP-Verbindungen: %1").arg(Number(tcp.RefusedConnections()));
+  lines << RefusalLines(tcp);
   // Only where a sender crowded the table, so named once it happened.
-  if (counts.ClosedForRoom() > 0) {
+  if (tcp.closedForRoom > 0) {
     lines << QStringLiteral("Für neue Verbindungen geschlossen (am längsten untätig): %1")
-                 .arg(Number(counts.ClosedForRoom()));
+                 .arg(Number(tcp.closedForRoom));
   }
   lines << QStringLiteral("TCP-Rahmenfehler (Verbindung geschlossen): %1")
-               .arg(Number(counts.FramingErrors()));
+               .arg(Number(tcp.framingErrors));
   lines << QStringLiteral("Gekürzte TCP-Meldungen (über %1 Byte): %2")
-               .arg(Number(TSyslogFrameSplitter::kMaxFrameBytes), Number(counts.ShortenedFrames()));
+               .arg(Number(tcp.longestFrame), Number(tcp.shortenedFrames));
   // Nothing that arrives is dropped on purpose, so named only once it happened.
-  if (counts.Lost() > 0) {
-    lines << QStringLiteral("Verlorene TCP-Meldungen: %1").arg(Number(counts.Lost()));
+  if (tcp.lostFrames > 0) {
+    lines << QStringLiteral("Verlorene TCP-Meldungen: %1").arg(Number(tcp.lostFrames));
   }
   // What the connections still held when reception was switched off.
-  if (counts.BufferedAtStop() > 0) {
+  if (tcp.bufferedAtStop > 0) {
     lines << QStringLiteral("Beim Ausschalten im Empfangspuffer verworfene TCP-Meldungen: %1")
-                 .arg(Number(counts.BufferedAtStop()));
+                 .arg(Number(tcp.bufferedAtStop));
   }
   return lines;
 }
 
-QStringList NotReceivedLines(const TIdSyslogServer& server) {
+QStringList NotReceivedLines(const TReceptionReport& report) {
   QStringList lines;
-  if (!server.IPv6Failure().empty()) {
+  if (!report.ipv6Failure.empty()) {
     lines << QStringLiteral("IPv6 wird nicht empfangen: %1")
-                 .arg(QString::fromStdString(server.IPv6Failure()));
+                 .arg(QString::fromStdString(report.ipv6Failure));
   }
-  if (!server.TcpFailure().empty()) {
+  if (!report.tcpFailure.empty()) {
     lines << QStringLiteral("TCP wird nicht empfangen: %1")
-                 .arg(QString::fromStdString(server.TcpFailure()));
+                 .arg(QString::fromStdString(report.tcpFailure));
   }
   return lines;
 }
 
-QString SyslogLossText(const TIdSyslogServer& server, const QString& listLine) {
-  return LossText(server, server.UdpLosses(), listLine,
-                  TcpLines(server) + NotReceivedLines(server));
+// The datagram lines, then `listLine` unless empty, then the failed calls,
+// the buffers, TCP, what is not received and the helper's group.
+QString LossText(const TReceptionReport& report, const QString& listLine) {
+  QStringList lines = DatagramLines(report);
+  if (!listLine.isEmpty()) lines << listLine;
+  // Calls, not datagrams: a failed call loses an unknown number, mostly none.
+  lines << QStringLiteral("Fehlgeschlagene Empfangsaufrufe: %1")
+               .arg(Number(report.datagramLosses.receiveFailed));
+  lines << BufferLines(report);
+  lines << TcpLines(report);
+  lines << NotReceivedLines(report);
+  lines << HelperGroupLines(report);
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
-QString ReceptionLossText(const TIdUDPServer& server) {
-  return LossText(server, SumLosses(server.Bindings()), {});
+QString ReceptionLossText(const TReceptionReport& report) { return LossText(report, {}); }
+
+QString ReceptionLossText(const TReceptionReport& report, std::uint64_t memoryTrimmed) {
+  return LossText(report, MemoryTrimmedLine(memoryTrimmed));
 }
+
+QString ReceptionLossText(const TIdUDPServer& server) { return ReceptionLossText(server.Report()); }
 
 QString ReceptionLossText(const TIdUDPServer& server, std::uint64_t memoryTrimmed) {
-  return LossText(server, SumLosses(server.Bindings()), MemoryTrimmedLine(memoryTrimmed));
+  return ReceptionLossText(server.Report(), memoryTrimmed);
 }
 
-QString ReceptionLossText(const TIdSyslogServer& server) { return SyslogLossText(server, {}); }
-
-QString ReceptionLossText(const TIdSyslogServer& server, std::uint64_t memoryTrimmed) {
-  return SyslogLossText(server, MemoryTrimmedLine(memoryTrimmed));
-}
-
-QString LossSummaryText(const TIdSyslogServer& server) {
-  const TStreamCounts& tcp = server.TcpCounts();
-  const std::uint64_t lost = server.UdpLosses().Lost() + tcp.Lost() + tcp.ShortenedFrames();
-  const std::uint64_t refused =
-      tcp.RefusedConnections() + tcp.ClosedForRoom() + tcp.FramingErrors();
+QString LossSummaryText(const TReceptionReport& report) {
+  const TTcpReport& tcp = report.tcp;
+  const std::uint64_t lost = report.datagramLosses.Lost() + tcp.lostFrames + tcp.shortenedFrames;
+  const std::uint64_t refused = tcp.RefusedConnections() + tcp.closedForRoom + tcp.framingErrors;
   QStringList parts;
   if (lost > 0) parts << QStringLiteral("Verluste: %1").arg(Number(lost));
   if (refused > 0) parts << QStringLiteral("Abgewiesen: %1").arg(Number(refused));
   return parts.join(QStringLiteral(", "));
 }
 
-TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdSyslogServer& server,
+QString LossSummaryText(const TIdUDPServer& server) { return LossSummaryText(server.Report()); }
+
+TReceptionToolTip::TReceptionToolTip(QWidget* panel, const TIdUDPServer& server,
                                      std::function<std::uint64_t()> memoryTrimmed)
     : QObject(panel), panel_(panel), server_(server), memoryTrimmed_(std::move(memoryTrimmed)) {
   panel_->installEventFilter(this);

@@ -142,9 +142,7 @@ void TStatisticsPage::CreateTables() {
     const QTableWidgetItem* host = TV_Senders->item(row, kHost);
     const QTableWidgetItem* peer = TV_Senders->item(row, kPeer);
     if (host == nullptr || peer == nullptr) return;
-    // A host name counted by its start alone is in no row as shown.
-    const bool whole = !host->data(kHostCut).toBool();
-    emit SenderChosen(whole ? host->text() : QString(), peer->text());
+    emit SenderChosen(host->text(), peer->text(), !host->data(kHostCut).toBool());
   });
 }
 

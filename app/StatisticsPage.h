@@ -44,8 +44,9 @@ class TStatisticsPage : public QWidget {
 
  signals:
   void SeverityChosen(int severity);
-  // `host` is empty where only the start of the sender's host name was counted.
-  void SenderChosen(const QString& host, const QString& peer);
+  // `wholeHost` is false where only the start of the sender's host name was
+  // counted, which no row shows as it is; an empty `host` is a sender without one.
+  void SenderChosen(const QString& host, const QString& peer, bool wholeHost);
 
  protected:
   void showEvent(QShowEvent* event) override;

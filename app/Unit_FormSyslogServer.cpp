@@ -217,19 +217,21 @@ void TForm_SyslogServer::CreateConfigPage() {
 void TForm_SyslogServer::CreateStatisticsPage() {
   TS_Stats = new TStatisticsPage(*Statistics, PageControl);
   PageControl->addTab(TS_Stats, QStringLiteral("Statistik"));
-  connect(
-      TS_Stats, &TStatisticsPage::SenderChosen, this,
-      Guarded([this](const QString& host, const QString& peer) { ShowListOfSender(host, peer); }));
+  connect(TS_Stats, &TStatisticsPage::SenderChosen, this,
+          Guarded([this](const QString& host, const QString& peer, bool wholeHost) {
+            ShowListOfSender(host, peer, wholeHost);
+          }));
   connect(TS_Stats, &TStatisticsPage::SeverityChosen, this,
           Guarded([this](int severity) { ShowListOfSeverity(severity); }));
 }
 
 // A sender is its host name at its peer address, so both columns must hold
-// them; without its whole host name, the peer alone.
-void TForm_SyslogServer::ShowListOfSender(const QString& host, const QString& peer) {
+// them, also an empty host name; without its whole host name, the peer alone.
+void TForm_SyslogServer::ShowListOfSender(const QString& host, const QString& peer,
+                                          bool wholeHost) {
   PageControl->setCurrentWidget(TS_Syslog);
   filterControl_->AddColumnCondition(kPeerColumn, peer, true);
-  if (!host.isEmpty()) filterControl_->AddColumnCondition(kHostColumn, host, true);
+  if (wholeHost) filterControl_->AddColumnCondition(kHostColumn, host, true);
 }
 
 void TForm_SyslogServer::ShowListOfSeverity(int severity) {

@@ -178,7 +178,7 @@ class TForm_SyslogServer : public QMainWindow {
   void CreateConfigPage();
   void CreateStatisticsPage();
   // A double click on the page "Statistik": the list with that filter.
-  void ShowListOfSender(const QString& host, const QString& peer);
+  void ShowListOfSender(const QString& host, const QString& peer, bool wholeHost);
   void ShowListOfSeverity(int severity);
   void CreateActions();
   void CreateMenus();

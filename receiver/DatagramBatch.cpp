@@ -3,14 +3,12 @@
 #include <cerrno>
 
 TDatagramBatch::TDatagramBatch(std::size_t slotSize) : slotSize_(slotSize) {
-  // A stream's storage never shrinks, so each slot keeps slotSize_ bytes.
-  for (TMemoryStream& slot : slots_) slot.Reserve(slotSize_);
+  for (std::vector<char>& slot : slots_) slot.resize(slotSize_);
 }
 
 std::size_t TDatagramBatch::Receive(int socket) {
   for (std::size_t i = 0; i < kSlots; ++i) {
-    // A handler may have written past a slot's end and so moved its storage.
-    parts_[i] = iovec{slots_[i].Memory(), slotSize_};
+    parts_[i] = iovec{slots_[i].data(), slotSize_};
     msghdr& header = headers_[i].msg_hdr;
     header.msg_name = &senders_[i];
     header.msg_namelen = sizeof senders_[i];
@@ -34,11 +32,4 @@ bool TDatagramBatch::HasSender(std::size_t index) const {
 bool TDatagramBatch::Truncated(std::size_t index) const {
   return (headers_[index].msg_hdr.msg_flags & MSG_TRUNC) != 0 ||
          headers_[index].msg_len > slotSize_;
-}
-
-TMemoryStream& TDatagramBatch::Datagram(std::size_t index) {
-  TMemoryStream& slot = slots_[index];
-  slot.SetSize(headers_[index].msg_len);
-  slot.SetPosition(0);
-  return slot;
 }

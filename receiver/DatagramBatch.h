@@ -6,8 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "ByteStream.h"
+#include <vector>
 
 // The listener's receive slots: up to kSlots datagrams taken off a socket with
 // one system call, each into a slot of its own. Everything is allocated once,
@@ -37,12 +36,14 @@ class TDatagramBatch {
   }
   // Longer than the slot, so its bytes are incomplete.
   bool Truncated(std::size_t index) const;
-  // The slot as a stream: size = the datagram's length, position 0.
-  TMemoryStream& Datagram(std::size_t index);
+  // The bytes of a datagram not Truncated and their count; valid until the
+  // next Receive.
+  const char* Bytes(std::size_t index) const { return slots_[index].data(); }
+  std::size_t Length(std::size_t index) const { return headers_[index].msg_len; }
 
  private:
   std::size_t slotSize_;
-  std::array<TMemoryStream, kSlots> slots_;
+  std::array<std::vector<char>, kSlots> slots_;
   std::array<mmsghdr, kSlots> headers_{};
   std::array<iovec, kSlots> parts_{};
   std::array<sockaddr_in6, kSlots> senders_{};  // holds a sockaddr_in too

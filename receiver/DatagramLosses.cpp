@@ -1,15 +1,17 @@
 #include "DatagramLosses.h"
 
-#include "LossCounts.h"
-
 void TDatagramLosses::TakeSystemDropCounter(std::uint32_t cumulative) {
   const std::uint32_t growth = cumulative - systemDropMark_;  // modulo 2^32
   systemDropMark_ = cumulative;
   if (growth != 0) Increment(systemDropped_, growth);
 }
 
-std::uint64_t TDatagramLosses::Total() const {
+TLossCounts TDatagramLosses::Counts() const {
   TLossCounts counts;
-  counts += *this;
-  return counts.Lost();
+  counts.systemDropped = SystemDropped();
+  counts.tooLong = TooLong();
+  counts.handlingFailed = HandlingFailed();
+  counts.receiveFailed = ReceiveFailed();
+  counts.discardedOnStop = DiscardedOnStop();
+  return counts;
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "LossCounts.h"
+
 // Datagrams that one binding lost, by cause, counted since the binding was
 // made (across activations). The listener thread is the only writer; any
 // thread may read without a lock.
@@ -20,8 +22,10 @@ class TDatagramLosses {
   std::uint64_t ReceiveFailed() const { return receiveFailed_.load(std::memory_order_relaxed); }
   // Received in a batch that switching off cut short, so never handed over.
   std::uint64_t DiscardedOnStop() const { return discardedOnStop_.load(std::memory_order_relaxed); }
+  // All of them at one moment, as a value.
+  TLossCounts Counts() const;
   // The datagrams lost, as TLossCounts::Lost counts them.
-  std::uint64_t Total() const;
+  std::uint64_t Total() const { return Counts().Lost(); }
 
   // Listener thread. `cumulative` is the socket's own drop counter as the
   // system reports it; the growth since the last report is counted. The

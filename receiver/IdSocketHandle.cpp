@@ -221,3 +221,9 @@ TIdSocketHandle& TIdSocketHandles::Add() {
 }
 
 void TIdSocketHandles::Clear() { items_.clear(); }
+
+TLossCounts SumLosses(const TIdSocketHandles& bindings) {
+  TLossCounts sums;
+  for (std::size_t i = 0; i < bindings.Count(); ++i) sums += bindings.Items(i).Losses().Counts();
+  return sums;
+}

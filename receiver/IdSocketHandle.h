@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DatagramLosses.h"
+#include "LossCounts.h"
 
 // One local endpoint of a server with its socket, and the sender of the
 // datagram in hand: an IPv4 UDP socket unless its family or type was changed
@@ -157,3 +158,7 @@ class TIdSocketHandles {
   std::vector<std::unique_ptr<TIdSocketHandle>> items_;
   int defaultPort_ = 0;
 };
+
+// The losses of all `bindings`, summed. Any thread, while the bindings stay
+// as they are.
+TLossCounts SumLosses(const TIdSocketHandles& bindings);

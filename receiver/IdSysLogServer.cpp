@@ -74,8 +74,18 @@ void TIdSyslogServer::RaiseSyslogEvent(TIdSysLogMessage* ASysLogMessage,
 
 TLossCounts TIdSyslogServer::UdpLosses() const {
   TLossCounts sums = SumLosses(Bindings());
-  sums += ipv6Socket_.Losses();
+  sums += ipv6Socket_.Losses().Counts();
   return sums;
+}
+
+TReceptionReport TIdSyslogServer::Report() const {
+  TReceptionReport report = TIdUDPServer::Report();
+  report.datagramLosses = UdpLosses();
+  report.tcpAsked = receiveTcp_;
+  report.tcp = TcpReportOf(tcpCounts_, kMaxTcpConnections);
+  report.ipv6Failure = ipv6Failure_;
+  report.tcpFailure = tcpFailure_;
+  return report;
 }
 
 void TIdSyslogServer::OpenFurtherSockets() {
@@ -132,8 +142,8 @@ void TIdSyslogServer::CloseFurtherSockets() noexcept {
 }
 
 TIdUDPServer::TFurtherSources TIdSyslogServer::FurtherSources() {
-  TFurtherSources sources;
-  if (ipv6Socket_.SocketOpen()) sources.udp.push_back(&ipv6Socket_);
-  sources.tcp = tcp_.get();
-  return sources;
+  TFurtherSources further;
+  if (ipv6Socket_.SocketOpen()) further.datagramSockets.push_back(&ipv6Socket_);
+  if (tcp_) further.sources.push_back(tcp_.get());
+  return further;
 }

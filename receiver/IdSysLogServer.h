@@ -67,6 +67,9 @@ class TIdSyslogServer : public TIdUDPServer {
   // The losses of every UDP socket, the bindings' and the IPv6 one, summed.
   // Any thread, while the bindings stay as they are.
   TLossCounts UdpLosses() const;
+  // The UDP server's report with the IPv6 socket's losses, the TCP counts
+  // and limits, and why IPv6 or TCP is not received. Main thread.
+  TReceptionReport Report() const override;
   // Asked by the listener thread before it reads TCP connections: while it
   // returns true they are not read, and TCP's flow control holds the senders
   // back. It must answer at once. Set while inactive.
@@ -89,7 +92,10 @@ class TIdSyslogServer : public TIdUDPServer {
   // as IPv6Failure or TcpFailure.
   void OpenFurtherSockets() override;
   void ShutDownFurtherSockets() noexcept override;
+  // Closes the IPv6 socket and, once the listener has ended, TCP reception
+  // (CloseAtStop).
   void CloseFurtherSockets() noexcept override;
+  // The IPv6 socket as a further datagram socket, TCP reception as a source.
   TFurtherSources FurtherSources() override;
   void OpenTcp(int port, const std::string& bindHelperPath);
   // Calls OnSyslog when it is assigned and the message is present.

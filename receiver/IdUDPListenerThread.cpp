@@ -1,24 +1,13 @@
 #include "IdUDPListenerThread.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "IdExceptions.h"
-#include "IdSocketHandle.h"
-#include "IdUDPServer.h"
 #include "MainThreadQueue.h"
-#include "SocketReceiveBuffer.h"
-#include "TcpReception.h"
+#include "ReceptionSource.h"
 
 namespace {
 
 std::atomic<int> waitTimeoutMs{TIdUDPListenerThread::kWaitTimeoutMs};
-
-std::size_t SlotSize(int bufferSize) {
-  return bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0;
-}
-
-// The datagram sockets are tagged by their index, below the TCP tags.
-std::uint64_t SocketTag(std::size_t index) { return index; }
 
 }  // namespace
 
@@ -28,27 +17,15 @@ void TIdUDPListenerThread::SetWaitTimeoutMs(int milliseconds) {
   waitTimeoutMs.store(milliseconds, std::memory_order_relaxed);
 }
 
-TIdUDPListenerThread::TIdUDPListenerThread(TIdUDPServer& server, int bufferSize,
-                                           TIdUDPServer::TFurtherSources further)
-    : server_(server),
-      batch_(SlotSize(bufferSize)),
-      tcp_(further.tcp),
-      waitTimeoutMs_(WaitTimeoutMs()) {
-  // Refused here rather than on the thread, where the failure would end the
-  // listener while the server reads as active.
-  TIdSocketHandles& bindings = server_.Bindings();
-  if (bindings.Count() > kMaxSockets) throw EIdStackSetSizeExceeded();
-  // Bindings do not change while the server is active.
-  for (std::size_t i = 0; i < bindings.Count(); ++i) sockets_.push_back(&bindings.Items(i));
-  sockets_.insert(sockets_.end(), further.udp.begin(), further.udp.end());
-  Watch();
-}
-
-void TIdUDPListenerThread::Watch() {
-  for (std::size_t i = 0; i < sockets_.size(); ++i) loop_.Add(sockets_[i]->Handle(), SocketTag(i));
-  if (tcp_ != nullptr) tcp_->Watch(loop_);
-  ready_.assign(sockets_.size(), 0);
-  events_.resize(sockets_.size() + TTcpReception::kMostWatched + 1);
+TIdUDPListenerThread::TIdUDPListenerThread(std::vector<TReceptionSource*> sources,
+                                           TDelivery& delivery)
+    : sources_(std::move(sources)), delivery_(delivery), waitTimeoutMs_(WaitTimeoutMs()) {
+  std::size_t watched = 1;  // the wake-up
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    sources_[i]->Watch(loop_, i * TReceptionSource::kTagsPerSource);
+    watched += sources_[i]->MostWatched();
+  }
+  events_.resize(watched);
 }
 
 TIdUDPListenerThread::~TIdUDPListenerThread() {
@@ -59,25 +36,13 @@ TIdUDPListenerThread::~TIdUDPListenerThread() {
 }
 
 void TIdUDPListenerThread::Start() {
-  {
-    std::lock_guard guard(lock_);
-    stopped_ = false;
-  }
+  stop_.Clear();
   thread_ = std::thread([this] { Run(); });
 }
 
 void TIdUDPListenerThread::RequestStop() {
-  {
-    std::lock_guard guard(lock_);
-    stopped_ = true;
-    terminated_ = true;
-  }
+  stop_.Request();
   loop_.WakeUp();
-}
-
-bool TIdUDPListenerThread::StopRequested() const {
-  std::lock_guard guard(lock_);
-  return stopped_ || terminated_;
 }
 
 void TIdUDPListenerThread::WaitFor() {
@@ -86,110 +51,44 @@ void TIdUDPListenerThread::WaitFor() {
 
 void TIdUDPListenerThread::Run() noexcept {
   try {
-    while (!StopRequested()) Pass();
+    while (!stop_.Requested()) Pass();
   } catch (...) {
     // A pass that fails as a whole ends the listener; the server stays active
     // until it is switched off.
   }
   // Drops just before switching off show too; the sockets are still open.
-  ReadDropCounts();
+  TakeSystemCounts();
   ended_.store(true, std::memory_order_release);
   MainThreadQueue::Instance().Notify();
 }
 
-void TIdUDPListenerThread::ReadDropCounts() noexcept {
-  for (TIdSocketHandle* socket : sockets_) {
-    const auto dropped = SocketDropCount(socket->Handle());
-    if (dropped) socket->Losses().TakeSystemDropCounter(*dropped);
-  }
-}
-
 void TIdUDPListenerThread::Pass() {
-  const bool holdingBack = tcp_ != nullptr && tcp_->HoldBack();
-  int timeoutMs = holdingBack ? std::min(waitTimeoutMs_, kHoldBackWaitMs) : waitTimeoutMs_;
-  if (tcp_ != nullptr) timeoutMs = tcp_->ResumeAccepting(timeoutMs);
-  Sort(loop_.Wait(events_.data(), static_cast<int>(events_.size()), timeoutMs));
+  MarkReady(loop_.Wait(events_.data(), static_cast<int>(events_.size()), HoldBack()));
   // At every wake-up, time-outs included, so that drops before a quiet spell
   // show within one wait and not only with a next datagram.
-  ReadDropCounts();
-  for (std::size_t i = 0; i < sockets_.size(); ++i) {
-    if (ready_[i] == 0) continue;
-    if (StopRequested()) return;
-    Serve(*sockets_[i]);
+  TakeSystemCounts();
+  for (TReceptionSource* source : sources_) {
+    if (stop_.Requested()) return;
+    source->Serve(delivery_, stop_);
   }
-  if (tcp_ != nullptr && !StopRequested()) tcp_->Serve(*this);
 }
 
-void TIdUDPListenerThread::Sort(int readyCount) {
-  std::fill(ready_.begin(), ready_.end(), 0);
+int TIdUDPListenerThread::HoldBack() {
+  int timeoutMs = waitTimeoutMs_;
+  for (TReceptionSource* source : sources_) timeoutMs = source->HoldBack(timeoutMs);
+  return timeoutMs;
+}
+
+void TIdUDPListenerThread::MarkReady(int readyCount) {
   for (int i = 0; i < readyCount; ++i) {
     const std::uint64_t tag = events_[static_cast<std::size_t>(i)].data.u64;
-    if (tag < sockets_.size()) {
-      ready_[tag] = 1;
-    } else if (tcp_ != nullptr && tag != TEpoll::kWakeUpTag) {
-      tcp_->MarkReady(tag);
-    }
+    // The wake-up's tag names no source.
+    const std::uint64_t source = tag / TReceptionSource::kTagsPerSource;
+    if (source < sources_.size())
+      sources_[source]->MarkReady(tag % TReceptionSource::kTagsPerSource);
   }
 }
 
-void TIdUDPListenerThread::Serve(TIdSocketHandle& binding) {
-  // What is left waits for the next pass, which finds the socket ready at once.
-  for (std::size_t batches = 0; batches < kBatchesPerPass; ++batches) {
-    const std::size_t count = batch_.Receive(binding.Handle());
-    if (batch_.Failed()) binding.Losses().AddReceiveFailed();
-    // A short batch means the socket held no more.
-    if (!HandOverAll(binding, count) || count < TDatagramBatch::kSlots) return;
-  }
+void TIdUDPListenerThread::TakeSystemCounts() noexcept {
+  for (TReceptionSource* source : sources_) source->TakeSystemCounts();
 }
-
-bool TIdUDPListenerThread::HandOverAll(TIdSocketHandle& binding, std::size_t count) {
-  std::size_t handed = 0;
-  while (handed < count && !StopRequested() && HandOver(binding, handed)) ++handed;
-  // Also after a cut-short batch, so that nothing stays gathered behind it.
-  if (handed > 0) EndBatch(binding);
-  if (handed < count && StopRequested()) CountDiscardedOnStop(binding, handed, count);
-  return handed == count;
-}
-
-void TIdUDPListenerThread::CountDiscardedOnStop(TIdSocketHandle& binding, std::size_t first,
-                                                std::size_t count) {
-  std::uint64_t discarded = 0;
-  for (std::size_t i = first; i < count; ++i) {
-    if (batch_.HasSender(i)) ++discarded;
-  }
-  binding.Losses().AddDiscardedOnStop(discarded);
-}
-
-void TIdUDPListenerThread::EndBatch(TIdSocketHandle& binding) {
-  try {
-    server_.DeliverBatchEnd();
-  } catch (...) {
-    // Counted like a datagram's failure: the binding's losses show it.
-    binding.Losses().AddHandlingFailed();
-  }
-}
-
-bool TIdUDPListenerThread::HandOver(TIdSocketHandle& binding, std::size_t index) {
-  if (!batch_.HasSender(index)) return false;
-  TDatagramLosses& losses = binding.Losses();
-  if (batch_.Truncated(index)) {
-    losses.AddTooLong();
-    return true;
-  }
-  try {
-    // Inside the guard: a failure here too costs this datagram only, not the
-    // listener (which would end while Active still reads true).
-    binding.RecordSender(batch_.Sender(index));
-    server_.DeliverDatagram(batch_.Datagram(index), binding);
-  } catch (...) {
-    // One datagram's failure, wherever it arose, costs that datagram only.
-    losses.AddHandlingFailed();
-  }
-  return true;
-}
-
-void TIdUDPListenerThread::Deliver(TStream& data, TIdSocketHandle& binding) {
-  server_.DeliverDatagram(data, binding);
-}
-
-void TIdUDPListenerThread::DeliverBatchEnd() { server_.DeliverBatchEnd(); }

@@ -3,46 +3,38 @@
 #include <sys/epoll.h>
 
 #include <atomic>
-#include <cstddef>
-#include <mutex>
 #include <thread>
 #include <vector>
 
-#include "DatagramBatch.h"
 #include "Epoll.h"
-#include "FrameDelivery.h"
-#include "IdUDPServer.h"
+#include "StopRequest.h"
 
-class TIdSocketHandle;
+class TDelivery;
+class TReceptionSource;
 
-// The thread of an active UDP server: waits on all bindings (and on the
-// server's further sockets) at most WaitTimeoutMs() at a time and serves
-// every readable socket in each pass, in binding order, with up to
-// kBatchesPerPass batches of up to 64 datagrams each, handing each datagram to the
-// server in arrival order and telling the server when a batch's datagrams were handed over. Every
-// failure of one datagram is counted in its binding's losses and discarded; a
-// failure that escapes a pass ends the thread. TCP connections get their
-// turn after the datagram sockets in each pass.
+// The thread of an active server: one loop over its sources (the datagram
+// sockets, TCP reception). It waits on all of them at once, at most
+// WaitTimeoutMs() at a time, and every pass goes the same way: each source
+// may hold back what it cannot serve now and shorten the wait; the wait; each
+// source hears what the wait found ready of its own and takes what the
+// system counted for it; then each, in the order given, gets its turn, in
+// which it serves a bounded amount, so that a flooded source leaves the
+// others their turn in every pass. The sources hand over through one
+// delivery. A stop request ends the loop at its next test: after the wait
+// in hand, or between two things a source hands over. A failure that
+// escapes a pass ends the thread as well; the server stays active until it is
+// switched off.
 //
-// Created and destroyed by the server on the main thread. It never waits for
-// the main thread unless the server hands datagrams over there.
-class TIdUDPListenerThread : private TFrameDelivery {
+// Made, started, stopped and destroyed on the main thread. It never waits
+// for the main thread unless the delivery hands its work over there.
+class TIdUDPListenerThread {
  public:
   static constexpr int kWaitTimeoutMs = 1000;
-  static constexpr std::size_t kMaxSockets = 64;
-  // Batches that one binding may deliver in one pass before the next readable
-  // binding gets its turn, so that a flooded binding cannot starve the others.
-  static constexpr std::size_t kBatchesPerPass = 4;
-  // The wait while TCP reading is held back, so that it resumes soon after
-  // the hand-off has room again.
-  static constexpr int kHoldBackWaitMs = 5;
 
-  // Suspended, with its stop flag set, waiting on the sockets that the
-  // server's bindings hold now and on `further`. Raises
-  // EIdStackSetSizeExceeded for more than kMaxSockets bindings. The server
-  // and the further sources must outlive the listener.
-  TIdUDPListenerThread(TIdUDPServer& server, int bufferSize,
-                       TIdUDPServer::TFurtherSources further = {});
+  // Suspended, with its stop flag set. The sources put their descriptors
+  // into its set now, in their order; what they raise is raised here. The
+  // sources and the delivery must outlive the listener.
+  TIdUDPListenerThread(std::vector<TReceptionSource*> sources, TDelivery& delivery);
   // Stops and waits for the thread if it still runs.
   ~TIdUDPListenerThread();
   TIdUDPListenerThread(const TIdUDPListenerThread&) = delete;
@@ -50,8 +42,8 @@ class TIdUDPListenerThread : private TFrameDelivery {
 
   // Clears the stop flag and starts the thread. Once only.
   void Start();
-  // Any thread. The thread ends at its next test: after the wait or the
-  // datagram in hand; what its batch still holds is discarded.
+  // Any thread. Sets the stop flag and wakes the wait; the thread ends at
+  // its next test, and what a source still holds then is discarded, counted.
   void RequestStop();
   // Any thread. True once the thread has left its loop; the main thread's
   // queue is notified then.
@@ -61,44 +53,25 @@ class TIdUDPListenerThread : private TFrameDelivery {
 
   // The longest single wait, kWaitTimeoutMs unless replaced. Switching off
   // never relies on it; tests lengthen it to prove that. Taken by listeners
-  // started afterwards.
+  // made afterwards.
   static int WaitTimeoutMs();
   static void SetWaitTimeoutMs(int milliseconds);
 
  private:
-  bool StopRequested() const override;
-  void Deliver(TStream& data, TIdSocketHandle& binding) override;
-  void DeliverBatchEnd() override;
-  void Watch();
   void Run() noexcept;
   void Pass();
-  // Marks what the wait reported ready.
-  void Sort(int readyCount);
-  // Takes every socket's drop count into its binding's losses.
-  void ReadDropCounts() noexcept;
-  void Serve(TIdSocketHandle& binding);
-  // Hands over the `count` datagrams of one receive, then ends the delivery.
-  // False when a stop or a shut-down socket cut them short.
-  bool HandOverAll(TIdSocketHandle& binding, std::size_t count);
-  void EndBatch(TIdSocketHandle& binding);
-  // The datagrams among [first, count) of the batch that a stop kept from
-  // being handed over: received all the same, so counted as lost.
-  void CountDiscardedOnStop(TIdSocketHandle& binding, std::size_t first, std::size_t count);
-  // False when the socket turned out to be shut down.
-  bool HandOver(TIdSocketHandle& binding, std::size_t index);
+  // Asks every source before the wait; returns the wait they leave.
+  int HoldBack();
+  // Tells each source what the wait reported ready of its own.
+  void MarkReady(int readyCount);
+  void TakeSystemCounts() noexcept;
 
-  TIdUDPServer& server_;
-  TDatagramBatch batch_;
-  std::vector<TIdSocketHandle*> sockets_;  // the bindings', then the further ones
-  std::vector<char> ready_;                // per socket, of the last wait
-  TTcpReception* tcp_;
+  std::vector<TReceptionSource*> sources_;
+  TDelivery& delivery_;
   TEpoll loop_;
   std::vector<epoll_event> events_;
   int waitTimeoutMs_;
-
-  mutable std::mutex lock_;  // guards stopped_ and terminated_
-  bool stopped_ = true;
-  bool terminated_ = false;
+  TStopRequest stop_;
   std::atomic<bool> ended_{false};
   std::thread thread_;
 };

@@ -7,15 +7,16 @@
 
 #include "ByteStream.h"
 #include "Component.h"
+#include "HandlerDelivery.h"
 #include "IdSocketHandle.h"
 #include "IdUDPBase.h"
+#include "ReceptionReport.h"
 
-class TIdUDPListenerThread;
-class TTcpReception;
+class TReceptionSource;
 
 // Raised for every datagram before anything else is done with it. `AData`
-// holds the datagram (size = received length, position 0), `ABinding` is the
-// binding that received it. Neither is owned by the handler.
+// holds the datagram (size = received length, position 0) during the call,
+// `ABinding` is the binding that received it. Neither is owned by the handler.
 using TUDPReadEvent =
     std::function<void(TComponent* Sender, TStream& AData, TIdSocketHandle& ABinding)>;
 
@@ -24,12 +25,15 @@ using TUDPReadEvent =
 //
 // Threads: Active, Bindings and every setting belong to the main thread and are
 // changed only while inactive (handlers included: switching off from inside a
-// handler would wait for itself). HandleDatagram and the handlers run on the
-// listener thread with ThreadedEvent True; with False on the main thread, while
-// the listener waits for it: the main thread must then serve
-// MainThreadQueue, as its event loop does, and as switching off does.
-class TIdUDPServer : public TIdUDPBase {
+// handler would wait for itself). HandleDatagram and the handlers run where
+// THandlerDelivery says: on the listener thread with ThreadedEvent True. Its
+// ReceivingBinding is the first binding from activation on, then the binding
+// of the datagram in hand; none while inactive.
+class TIdUDPServer : public TIdUDPBase, public THandlerDelivery {
  public:
+  // More bindings are refused at activation.
+  static constexpr std::size_t kMaxBindings = 64;
+
   explicit TIdUDPServer(TComponent* owner);
   // Switches off, then destroys the bindings.
   ~TIdUDPServer() override;
@@ -40,17 +44,14 @@ class TIdUDPServer : public TIdUDPBase {
   int DefaultPort() const { return bindings_.DefaultPort(); }
   void SetDefaultPort(int port) { bindings_.SetDefaultPort(port); }
 
-  bool ThreadedEvent() const { return threadedEvent_.load(std::memory_order_relaxed); }
-  void SetThreadedEvent(bool value) { threadedEvent_.store(value, std::memory_order_relaxed); }
-
   const TUDPReadEvent& OnUDPRead() const { return onUDPRead_; }
   void SetOnUDPRead(TUDPReadEvent handler) { onUDPRead_ = std::move(handler); }
 
-  // The first binding from activation on, then the binding of the datagram in
-  // hand; none while inactive. Any thread.
-  TIdSocketHandle* ReceivingBinding() const {
-    return receivingBinding_.load(std::memory_order_acquire);
-  }
+  // What reception lost, met and was given, now: here the bindings' losses,
+  // their granted buffers and the group to join for the first binding's
+  // bind helper (the installed one without a binding). Main thread, or any
+  // while the bindings stay as they are.
+  virtual TReceptionReport Report() const;
 
  protected:
   const char* ClassName() const override { return "TIdUDPServer"; }
@@ -69,44 +70,43 @@ class TIdUDPServer : public TIdUDPBase {
   void StartReceiving() override;
   void BroadcastEnabledChanged() override;
 
-  // Once per datagram, on the delivering thread. Raises OnUDPRead.
-  virtual void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding);
+  // Once per datagram (and per frame of a further stream source), on the
+  // delivering thread. Raises OnUDPRead.
+  void HandleDatagram(TStream& AData, TIdSocketHandle& ABinding) override;
   // After the datagrams of one receive (at most 64) were handed to
   // HandleDatagram, also when a stop cut them short: on the thread and in the
   // order of HandleDatagram, so work gathered per datagram can be passed on
   // at once. A failure counts as one HandlingFailed of the binding. Does
   // nothing here.
-  virtual void HandleBatchEnd() {}
+  void HandleBatchEnd() override;
 
-  // What a descendant has the listener serve beside the bindings.
+  // What a descendant has the listener serve beside the bindings, in this
+  // order after them.
   struct TFurtherSources {
-    std::vector<TIdSocketHandle*> udp;  // open datagram sockets, served after the bindings
-    TTcpReception* tcp = nullptr;
+    // Open datagram sockets, each served as a binding is.
+    std::vector<TIdSocketHandle*> datagramSockets;
+    // Sources of its own, which outlive the listener.
+    std::vector<TReceptionSource*> sources;
   };
   // Opens sockets beside the bindings, once those are bound (so their ports
   // are known) and before the listener starts; a failure here must not
   // raise: it cannot fail the activation. None here.
   virtual void OpenFurtherSockets() {}
-  // Wakes what waits on the further sockets; at switching off, before the
-  // listener has ended. Closed by CloseFurtherSockets once it has.
+  // Wakes what waits on the further sockets and sources; at switching off,
+  // before the listener has ended. Closed by CloseFurtherSockets once it has.
   virtual void ShutDownFurtherSockets() noexcept {}
   virtual void CloseFurtherSockets() noexcept {}
-  // The further sockets open now; asked when the listener is made.
+  // The further sockets open now and the further sources; asked when the
+  // listener is made.
   virtual TFurtherSources FurtherSources() { return {}; }
 
  private:
-  friend class TIdUDPListenerThread;
-  // Listener thread: runs HandleDatagram on the thread ThreadedEvent names.
-  void DeliverDatagram(TStream& data, TIdSocketHandle& binding);
-  // Listener thread: runs HandleBatchEnd where DeliverDatagram runs handlers.
-  void DeliverBatchEnd();
+  struct TReceiving;
   void OpenBindings();
   void CloseBindings() noexcept;
   void StartListener();
 
   TIdSocketHandles bindings_;
-  std::atomic<bool> threadedEvent_{false};
   TUDPReadEvent onUDPRead_;
-  std::atomic<TIdSocketHandle*> receivingBinding_{nullptr};
-  std::unique_ptr<TIdUDPListenerThread> listener_;
+  std::unique_ptr<TReceiving> receiving_;  // while active
 };

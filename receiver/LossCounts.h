@@ -2,11 +2,8 @@
 
 #include <cstdint>
 
-class TDatagramLosses;
-class TIdSocketHandles;
-
-// What bindings lost, by cause, read at one moment: a plain copy of their
-// counters that can be summed and shown.
+// What datagram sockets lost, by cause, read at one moment: a plain copy of
+// their counters (TDatagramLosses::Counts) that can be summed and shown.
 struct TLossCounts {
   std::uint64_t systemDropped = 0;
   std::uint64_t tooLong = 0;
@@ -16,8 +13,12 @@ struct TLossCounts {
 
   // The datagrams lost, every cause counted once.
   std::uint64_t Lost() const { return systemDropped + tooLong + handlingFailed + discardedOnStop; }
-  TLossCounts& operator+=(const TDatagramLosses& losses);
+  TLossCounts& operator+=(const TLossCounts& other) {
+    systemDropped += other.systemDropped;
+    tooLong += other.tooLong;
+    handlingFailed += other.handlingFailed;
+    receiveFailed += other.receiveFailed;
+    discardedOnStop += other.discardedOnStop;
+    return *this;
+  }
 };
-
-// The losses of all `bindings`, summed.
-TLossCounts SumLosses(const TIdSocketHandles& bindings);

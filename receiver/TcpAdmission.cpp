@@ -13,7 +13,7 @@ class TIdlest {
     slot_ = slot;
     lastReceived_ = lastReceived;
   }
-  std::optional<std::size_t> Slot() const {
+  std::optional<std::size_t> Found() const {
     return found_ ? std::optional<std::size_t>(slot_) : std::nullopt;
   }
 
@@ -45,8 +45,8 @@ std::optional<TTcpAdmission::TRoom> TTcpAdmission::RoomFor(const TPeerKey& peer)
     ++peerOpen;
     ofPeer.Offer(slot, record.lastReceived);
   }
-  if (peerOpen >= PeerShare()) return TRoom{true, ofPeer.Slot()};
-  if (open_ >= limit_) return TRoom{false, ofAll.Slot()};
+  if (peerOpen >= PeerShare()) return TRoom{true, ofPeer.Found()};
+  if (open_ >= limit_) return TRoom{false, ofAll.Found()};
   return std::nullopt;
 }
 

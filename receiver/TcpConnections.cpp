@@ -35,7 +35,7 @@ TTcpConnections::TTcpConnections(std::size_t limit, TStreamCounts& counts)
 }
 
 bool TTcpConnections::AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& reader,
-                                 TFrameDelivery& delivery) {
+                                 TDelivery& delivery, const TStopRequest& stop) {
   for (int i = 0; i < kAcceptsPerPass; ++i) {
     // Taken back first, so that the next newcomer without a descriptor can be refused.
     if (spare_ < 0) spare_ = OpenSpare();
@@ -55,13 +55,13 @@ bool TTcpConnections::AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& rea
       return error != ENOBUFS && error != ENOMEM;
     }
     const TPeerKey key = PeerKeyOf(reinterpret_cast<const sockaddr&>(peer));
-    if (MakeRoom(socket, key, reader, delivery)) Adopt(socket, peer, key, listener);
+    if (MakeRoom(socket, key, reader, delivery, stop)) Adopt(socket, peer, key, listener);
   }
   return true;
 }
 
 bool TTcpConnections::MakeRoom(int socket, const TPeerKey& peer, TTcpFrameReader& reader,
-                               TFrameDelivery& delivery) {
+                               TDelivery& delivery, const TStopRequest& stop) {
   int busy = 0;
   while (const std::optional<TTcpAdmission::TRoom> room = admission_.RoomFor(peer)) {
     if (!room->idlest || busy == kMostBusyPerAccept) {
@@ -80,7 +80,7 @@ bool TTcpConnections::MakeRoom(int socket, const TPeerKey& peer, TTcpFrameReader
       continue;
     }
     // As at the peer's close: what arrived of its unfinished frame gives a row.
-    reader.Finish(connection, delivery);
+    reader.Finish(connection, delivery, stop);
     if (peek == TPeek::kIdle) counts_.AddClosedForRoom();
     Close(slot);
   }

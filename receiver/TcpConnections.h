@@ -13,8 +13,9 @@
 #include "TcpAdmission.h"
 #include "TcpConnection.h"
 
-class TFrameDelivery;
+class TDelivery;
 class TIdSocketHandle;
+class TStopRequest;
 class TTcpFrameReader;
 
 // The open TCP connections of one activation, at most a limit and at most a
@@ -45,7 +46,8 @@ class TTcpConnections {
   // Accepts the connections waiting at `listener`, up to kAcceptsPerPass. A
   // newcomer that needs room (TTcpAdmission) takes it from the connection
   // idle longest that holds no bytes unread: what arrived of that one's
-  // unfinished frame is handed over with `reader` to `delivery`, and it is
+  // unfinished frame is handed over with `reader` to `delivery` (unless
+  // `stop` was requested: then it is counted as lost), and it is
   // closed and counted as closed for room. Only where none can make room,
   // the newcomer is closed at once and counted as refused. Without a
   // descriptor for a newcomer, it is taken with a spare one kept for this,
@@ -54,7 +56,8 @@ class TTcpConnections {
   // is missing. False when not even the spare could be had (or memory ran
   // short): then the newcomer waits, and the listener stays ready until a
   // descriptor is free, so the caller stops watching it for a while.
-  bool AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& reader, TFrameDelivery& delivery);
+  bool AcceptFrom(TIdSocketHandle& listener, TTcpFrameReader& reader, TDelivery& delivery,
+                  const TStopRequest& stop);
   // The connection in `slot` received bytes now.
   void Received(std::size_t slot);
   // Lowers the limit it was made with. Only while none is open.
@@ -78,8 +81,8 @@ class TTcpConnections {
 
  private:
   // False when `socket` was refused.
-  bool MakeRoom(int socket, const TPeerKey& peer, TTcpFrameReader& reader,
-                TFrameDelivery& delivery);
+  bool MakeRoom(int socket, const TPeerKey& peer, TTcpFrameReader& reader, TDelivery& delivery,
+                const TStopRequest& stop);
   void Adopt(int socket, const sockaddr_storage& peer, const TPeerKey& key,
              TIdSocketHandle& listener);
   std::size_t FreeSlot();

@@ -3,24 +3,23 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "FrameDelivery.h"
+#include "Delivery.h"
 #include "IdSocketHandle.h"
+#include "StopRequest.h"
 #include "SyslogFrameSplitter.h"
 #include "TcpConnection.h"
 
-TTcpFrameReader::TTcpFrameReader(TStreamCounts& counts) : buffer_(kReadBytes), counts_(counts) {
-  frame_.Reserve(TSyslogFrameSplitter::kMaxFrameBytes);
-}
+TTcpFrameReader::TTcpFrameReader(TStreamCounts& counts) : buffer_(kReadBytes), counts_(counts) {}
 
-bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TFrameDelivery& delivery) {
+bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TDelivery& delivery,
+                               const TStopRequest& stop) {
   const ssize_t got = ::recv(connection.Handle(), buffer_.data(), buffer_.size(), MSG_DONTWAIT);
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
   handed_ = 0;
   discarded_ = 0;
   const auto frame = [&](const char* data, std::size_t size) {
-    HandOver(data, size, connection, delivery);
+    HandOver(data, size, connection, delivery, stop);
   };
   bool open = false;
   if (got > 0) {
@@ -35,38 +34,37 @@ bool TTcpFrameReader::ReadOnce(TTcpConnection& connection, TFrameDelivery& deliv
   return open;
 }
 
-void TTcpFrameReader::Finish(TTcpConnection& connection, TFrameDelivery& delivery) {
+void TTcpFrameReader::Finish(TTcpConnection& connection, TDelivery& delivery,
+                             const TStopRequest& stop) {
   handed_ = 0;
   discarded_ = 0;
-  connection.Splitter().Finish(
-      [&](const char* data, std::size_t size) { HandOver(data, size, connection, delivery); });
+  connection.Splitter().Finish([&](const char* data, std::size_t size) {
+    HandOver(data, size, connection, delivery, stop);
+  });
   counts_.AddShortenedFrames(connection.TakeShortenedFrames());
   if (discarded_ > 0) counts_.AddDiscardedOnStop(discarded_);
   if (handed_ > 0) EndDelivery(delivery);
 }
 
 void TTcpFrameReader::HandOver(const char* data, std::size_t size, TTcpConnection& connection,
-                               TFrameDelivery& delivery) {
+                               TDelivery& delivery, const TStopRequest& stop) {
   // Split off, so received: what a stop keeps back is counted as lost.
-  if (delivery.StopRequested()) {
+  if (stop.Requested()) {
     ++discarded_;
     return;
   }
   ++handed_;
   try {
-    frame_.SetSize(size);
-    if (size > 0) std::memcpy(frame_.Memory(), data, size);
-    frame_.SetPosition(0);
     TIdSocketHandle& binding = connection.Listener();
     binding.RecordSender(connection.Peer());
-    delivery.Deliver(frame_, binding);
+    delivery.Deliver(data, size, binding);
   } catch (...) {
     // One frame's failure costs that frame only.
     counts_.AddHandlingFailed();
   }
 }
 
-void TTcpFrameReader::EndDelivery(TFrameDelivery& delivery) {
+void TTcpFrameReader::EndDelivery(TDelivery& delivery) {
   try {
     delivery.DeliverBatchEnd();
   } catch (...) {

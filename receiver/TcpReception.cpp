@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Epoll.h"
-#include "FrameDelivery.h"
+#include "StopRequest.h"
 #include "TcpStopReader.h"
 
 namespace {
@@ -58,15 +58,16 @@ void TTcpReception::CloseAtStop() noexcept {
 }
 void TTcpReception::LowerConnectionLimit(std::size_t limit) { connections_.LowerLimit(limit); }
 
-void TTcpReception::Watch(TEpoll& loop) {
+void TTcpReception::Watch(TEpoll& loop, std::uint64_t firstTag) {
   loop_ = &loop;
+  firstTag_ = firstTag;
   WatchListeners(loop);
-  loop.Add(connections_.Handle(), kConnectionsTag);
+  loop.Add(connections_.Handle(), firstTag_ + kConnectionsTag);
 }
 
 void TTcpReception::WatchListeners(TEpoll& loop) {
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
-    if (listeners_[i].SocketOpen()) loop.Add(listeners_[i].Handle(), kFirstTag + i);
+    if (listeners_[i].SocketOpen()) loop.Add(listeners_[i].Handle(), firstTag_ + i);
   }
 }
 
@@ -96,14 +97,19 @@ int TTcpReception::ResumeAccepting(int timeoutMs) {
   return timeoutMs;
 }
 
-bool TTcpReception::HoldBack() {
+int TTcpReception::HoldBack(int timeoutMs) {
+  if (HoldBackReading()) timeoutMs = std::min(timeoutMs, kHoldBackWaitMs);
+  return ResumeAccepting(timeoutMs);
+}
+
+bool TTcpReception::HoldBackReading() {
   const bool full = HandOffFull();
   if (full == heldBack_) return full;
   if (full) {
     loop_->Remove(connections_.Handle());
   } else {
     try {
-      loop_->Add(connections_.Handle(), kConnectionsTag);
+      loop_->Add(connections_.Handle(), firstTag_ + kConnectionsTag);
     } catch (...) {
       return true;  // still held back; tried again before the next wait
     }
@@ -115,30 +121,30 @@ bool TTcpReception::HoldBack() {
 void TTcpReception::MarkReady(std::uint64_t tag) {
   if (tag == kConnectionsTag) {
     connectionsReady_ = true;
-  } else if (tag - kFirstTag < listenerReady_.size()) {
-    listenerReady_[tag - kFirstTag] = true;
+  } else if (tag < listenerReady_.size()) {
+    listenerReady_[tag] = true;
   }
 }
 
-void TTcpReception::Serve(TFrameDelivery& delivery) {
+void TTcpReception::Serve(TDelivery& delivery, const TStopRequest& stop) {
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
-    if (listenerReady_[i] && !connections_.AcceptFrom(listeners_[i], reader_, delivery)) {
+    if (listenerReady_[i] && !connections_.AcceptFrom(listeners_[i], reader_, delivery, stop)) {
       PauseAccepting();
     }
     listenerReady_[i] = false;
   }
-  if (connectionsReady_) ReadReady(delivery);
+  if (connectionsReady_) ReadReady(delivery, stop);
   connectionsReady_ = false;
 }
 
-void TTcpReception::ReadReady(TFrameDelivery& delivery) {
+void TTcpReception::ReadReady(TDelivery& delivery, const TStopRequest& stop) {
   const std::size_t count = connections_.FindReady();
   for (std::size_t i = 0; i < count; ++i) {
     // Asked before every read, so the hand-off overfills by one read at most.
-    if (delivery.StopRequested() || HandOffFull()) return;
+    if (stop.Requested() || HandOffFull()) return;
     const std::uint64_t slot = connections_.ReadyAt(i);
     if (slot == TEpoll::kWakeUpTag) continue;
     connections_.Received(slot);
-    if (!reader_.ReadOnce(connections_.Slot(slot), delivery)) connections_.Close(slot);
+    if (!reader_.ReadOnce(connections_.Slot(slot), delivery, stop)) connections_.Close(slot);
   }
 }

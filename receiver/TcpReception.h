@@ -8,36 +8,35 @@
 #include <string>
 
 #include "IdSocketHandle.h"
+#include "ReceptionSource.h"
 #include "StreamCounts.h"
 #include "TcpConnections.h"
 #include "TcpFrameReader.h"
 
 class TEpoll;
-class TFrameDelivery;
 
-// TCP reception of one activation: a listener per address family, the
-// connections they accept, and the reading of those, held back while the
-// hand-off is full.
+// TCP reception of one activation, a source of the listener: a listener per
+// address family, the connections they accept, and the reading of those,
+// held back while the hand-off is full.
 //
 // Threads: made, opened, shut down and destroyed on the main thread, opened
-// before the listener thread starts and closed and destroyed after it ended; Watch,
-// HoldBack, ResumeAccepting, MarkReady and Serve run on the listener thread.
-class TTcpReception {
+// before the listener thread starts and closed and destroyed after it
+// ended; the source's calls as TReceptionSource says.
+class TTcpReception final : public TReceptionSource {
  public:
-  // Tags of its descriptors in the listener's set, above the datagram sockets'.
-  static constexpr std::uint64_t kFirstTag = std::uint64_t{1} << 32;
-  // Descriptors it watches there at most.
-  static constexpr std::size_t kMostWatched = 3;
   // How long the listeners are not watched when no descriptor is left for a
   // newcomer, unless a connection closes sooner.
   static constexpr std::chrono::milliseconds kAcceptPause{100};
+  // The wait while reading is held back, so that it resumes soon after the
+  // hand-off has room again.
+  static constexpr int kHoldBackWaitMs = 5;
 
   // `handOffFull` is asked before connections are read; it must outlive this.
   // Raises EIdSocketError when the system gives no epoll set.
   TTcpReception(std::size_t maxConnections, TStreamCounts& counts,
                 const std::function<bool()>& handOffFull);
   // Closes every connection and the listeners.
-  ~TTcpReception();
+  ~TTcpReception() override;
   TTcpReception(const TTcpReception&) = delete;
   TTcpReception& operator=(const TTcpReception&) = delete;
 
@@ -58,23 +57,29 @@ class TTcpReception {
   // Before the listener thread starts.
   void LowerConnectionLimit(std::size_t limit);
 
-  void Watch(TEpoll& loop);
+  // Its two listeners and the connections' own set.
+  std::size_t MostWatched() const override { return 3; }
+  void Watch(TEpoll& loop, std::uint64_t firstTag) override;
   // Asks whether the hand-off is full; while it is, the connections are not
-  // watched, so that their readiness does not end the wait. True then.
-  bool HoldBack();
-  // Before each wait: watches the listeners again once their pause ended
-  // (kAcceptPause passed, or a connection closed); returns `timeoutMs`,
-  // shortened to what is left of the pause.
-  int ResumeAccepting(int timeoutMs);
-  void MarkReady(std::uint64_t tag);
-  // Accepts at the listeners found ready, then, unless the hand-off is full,
-  // reads each connection found ready once.
-  void Serve(TFrameDelivery& delivery);
+  // watched, so that their readiness does not end the wait, and the wait is
+  // kHoldBackWaitMs at most. Watches the listeners again once their pause
+  // ended (kAcceptPause passed, or a connection closed), and shortens the
+  // wait to what is left of the pause.
+  int HoldBack(int timeoutMs) override;
+  void MarkReady(std::uint64_t tag) override;
+  // Accepts at the listeners found ready, up to TTcpConnections'
+  // kAcceptsPerPass each, then, unless the hand-off is full, reads each
+  // connection found ready once, up to kReadyPerPass.
+  void Serve(TDelivery& delivery, const TStopRequest& stop) override;
 
  private:
-  static constexpr std::uint64_t kConnectionsTag = kFirstTag + 2;
+  // Its own numbers of its descriptors: the listeners 0 and 1, then the set.
+  static constexpr std::uint64_t kConnectionsTag = 2;
   bool HandOffFull() const { return handOffFull_ && handOffFull_(); }
-  void ReadReady(TFrameDelivery& delivery);
+  // True while the connections are held back.
+  bool HoldBackReading();
+  int ResumeAccepting(int timeoutMs);
+  void ReadReady(TDelivery& delivery, const TStopRequest& stop);
   // The listeners stay ready while no descriptor is left, so they are not
   // watched, lest the wait return at once for ever.
   void PauseAccepting() noexcept;
@@ -87,6 +92,7 @@ class TTcpReception {
   TStreamCounts& counts_;
   const std::function<bool()>& handOffFull_;
   TEpoll* loop_ = nullptr;
+  std::uint64_t firstTag_ = 0;
   bool connectionsReady_ = false;
   bool heldBack_ = false;
   bool acceptPaused_ = false;

@@ -169,13 +169,15 @@ TEST_F(StatisticsPageTest, ClearingTheMessagesStartsTheCountsOver) {
 }
 
 // A double click on a sender or a severity shows the list with that filter
-// in the bar: only that sender's rows, or only that severity's.
+// in the bar: only that sender's rows, or only that severity's. A sender
+// without a host name is one too: not every row of its peer.
 TEST_F(StatisticsPageTest, ADoubleClickOnASenderOrASeverityFiltersTheListByIt) {
   Open();
   SendFrom("alpha", 11, 3);  // user.err
   SendFrom("beta", 12, 5);   // user.warning
   SendFrom("alphabet", 11, 2);
-  ASSERT_TRUE(WaitForCount(10));
+  SendFrom("", 12, 1);  // no host name: the time stamp's space twice
+  ASSERT_TRUE(WaitForCount(11));
   ShowPage();
   struct Case {
     QTableWidget* table;
@@ -192,6 +194,7 @@ TEST_F(StatisticsPageTest, ADoubleClickOnASenderOrASeverityFiltersTheListByIt) {
        1,
        {{1, QStringLiteral("127.0.0.1"), true}, {2, QStringLiteral("alpha"), true}},
        3},
+      {Page().TV_Senders, 3, {{1, QStringLiteral("127.0.0.1"), true}, {2, QString(), true}}, 1},
       {Page().TV_Severities, 3, {{5, QString::fromLatin1(SeverityText(slError)), true}}, 5},
   };
   for (const Case& c : cases) {

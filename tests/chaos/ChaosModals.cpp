@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <utility>
 
 #include "MessageBoxText.h"
 #include "SaveDialog.h"
@@ -44,14 +45,17 @@ QStringList ChaosModals::TakeSeen() {
 
 void ChaosModals::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || !modal->isVisible() || modal == pending_) return;
+  if (modal == nullptr || !modal->isVisible() || modal == pending_ || modal == answering_) return;
   // Answered from the event queue, not from this timer's slot: answering may
   // open the next modal window, whose loop would never see this timer again.
   pending_ = modal;
   QTimer::singleShot(0, modal, [this, modal] {
     pending_ = nullptr;
     ++answered_;
+    const QPointer<QWidget> outer = answering_;
+    answering_ = modal;
     Answer(modal);
+    answering_ = outer;
   });
 }
 
@@ -73,6 +77,7 @@ void ChaosModals::Answer(QWidget* modal) {
     const QString text = MessageBoxText(*box);
     seen_ << box->windowTitle() + QStringLiteral(": ") + text;
     if (text.startsWith(QStringLiteral("Wollen Sie wirklich"))) {
+      if (clearYes_ && beforeYes_) std::exchange(beforeYes_, {})();
       Click(box, clearYes_ ? QStringLiteral("&Ja") : QStringLiteral("&Nein"));
     } else if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
       yes->click();  // the dialog's own question before replacing a file

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -19,8 +21,13 @@ class ChaosModals : public QObject {
   // The file and file type (1..3) the next save dialog accepts; no file:
   // the dialog is cancelled.
   void PlanSave(const QString& path, int fileType);
-  // The answer to "Wollen Sie wirklich alle Meldungen löschen?".
-  void PlanClear(bool yes) { clearYes_ = yes; }
+  // The answer to "Wollen Sie wirklich alle Meldungen löschen?", and what
+  // runs while the question is open, just before a "&Ja" (events are served
+  // meanwhile, and no box is answered twice).
+  void PlanClear(bool yes, std::function<void()> beforeYes = {}) {
+    clearYes_ = yes;
+    beforeYes_ = std::move(beforeYes);
+  }
 
   // "<title>: <text>" of every message box answered since the last call.
   QStringList TakeSeen();
@@ -32,9 +39,12 @@ class ChaosModals : public QObject {
 
   QTimer timer_;
   QPointer<QWidget> pending_;
+  // The window being answered, which the timer leaves alone meanwhile.
+  QPointer<QWidget> answering_;
   QString savePath_;
   int fileType_ = 0;
   bool clearYes_ = false;
+  std::function<void()> beforeYes_;
   QStringList seen_;
   int answered_ = 0;
 };

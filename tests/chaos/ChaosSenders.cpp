@@ -25,10 +25,13 @@ std::string RandomBytes(Random& random, std::size_t length) {
 std::string ValidLine(Random& random) {
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // One in ten without a host name: the space after the time stamp comes twice.
+  const std::string host =
+      Below(random, 10) == 0 ? "" : "host" + std::to_string(Below(random, 100));
   return "<" + std::to_string(Below(random, 192)) + ">" + months[Below(random, 12)] + " " +
-         std::to_string(1 + Below(random, 28)) + " 12:34:56 host" +
-         std::to_string(Below(random, 100)) + " app[" + std::to_string(Below(random, 99999)) +
-         "]: message, with \"quotes\" and a comma " + std::to_string(Below(random, 1000000));
+         std::to_string(1 + Below(random, 28)) + " 12:34:56 " + host + " app[" +
+         std::to_string(Below(random, 99999)) + "]: message, with \"quotes\" and a comma " +
+         std::to_string(Below(random, 1000000));
 }
 
 std::string WithNuls(Random& random) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 // Threads that send a mix of datagrams to 127.0.0.1 at full speed: valid
-// RFC 3164 lines, random bytes of 0 to 9,000 bytes, NULs, 8-bit bytes and
-// text that looks like HTML. Each thread draws from its own pool, made from
-// `seed`, so a run can be replayed.
+// RFC 3164 lines (some without a host name), random bytes of 0 to 9,000
+// bytes, NULs, 8-bit bytes and text that looks like HTML. Each thread draws
+// from its own pool, made from `seed`, so a run can be replayed.
 class ChaosSenders {
  public:
   ChaosSenders(std::uint64_t seed, int threads);

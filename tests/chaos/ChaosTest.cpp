@@ -5,28 +5,34 @@
 // each step. At every quiet point
 // each datagram sent must be counted by the list or as a loss by cause in
 // panel 1's tooltip, each TCP frame by the list or as a loss in the
-// receiver's TCP counts, and numbered marker rows must arrive whole and in
-// order. The
+// receiver's TCP counts, and numbered marker rows, over UDP and over TCP,
+// must arrive whole and in order. The
 // losses by cause must agree with what the system and the senders counted on
-// their own. Replay
+// their own, and the page "Statistik" must count what the list counted since
+// the last clearing. Replay
 // a failure with CHAOS_SEED=<seed printed> (timing differs, the sequence of
 // commands does not).
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -34,6 +40,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,22 +53,36 @@
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
 #include "Rfc4180Reader.h"
+#include "RowDatagram.h"
+#include "RowFilter.h"
 #include "StatisticsPage.h"
 #include "StatusBar.h"
 #include "StreamCounts.h"
+#include "StreamStatistics.h"
 #include "SyslogFilterModel.h"
 #include "SyslogListModel.h"
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
 #include "TcpChaosSenders.h"
+#include "TcpPieces.h"
 #include "TextFromBytes.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
 
+// A condition as `column 2 = "web1"`, for the failure messages.
+void PrintTo(const TColumnCondition& condition, std::ostream* out) {
+  *out << "column " << condition.Column << (condition.Keep ? " = " : " != ")
+       << testing::PrintToString(condition.Value.toStdString());
+}
+
 namespace {
 
 constexpr int kColumns = 7;
+constexpr int kPeerColumn = 1;
+constexpr int kHostColumn = 2;
+// The page "Statistik" counts a host name by its first 255 bytes.
+constexpr std::size_t kCountedHostBytes = 255;
 // Keeps the list within memory while a limit of -1 (no limit) is in force.
 constexpr std::size_t kRowCeiling = 20000;
 
@@ -140,6 +161,11 @@ long long ToolTipNumber(const QStringList& lines, const QString& caption) {
   return -1;
 }
 
+// How the held rows come to be tested before the rows shown are compared:
+// in the filter's own steps on the event loop, waited for, or the rest of
+// them at once, as before saving.
+enum class Refilter { Stepped, AllAtOnce };
+
 std::string MarkerHost() { return "chaosmark"; }
 std::string MarkerText(int number) { return "marker: " + std::to_string(number); }
 std::string MarkerDatagram(int number) {
@@ -179,9 +205,18 @@ class ChaosTest : public WindowTest {
     return weighted[Below(std::size(weighted))];
   }
 
-  // Makes a random row the current one and opens or closes the detail pane,
-  // copying what it shows while it is open.
+  // Half of the time under a condition from a cell's menu: makes a random
+  // shown row the current one and opens or closes the detail pane, copying
+  // what it shows while it is open. Open, it must show the current row, also
+  // after a while of rows arriving and leaving.
   void ToggleDetails() {
+    bool filtered = false;
+    if (Below(2) == 0) {
+      // One draw after the other: the order of a call's arguments is the compiler's.
+      const auto column = static_cast<int>(Below(static_cast<std::size_t>(kColumns)));
+      const bool keep = Below(2) == 0;
+      filtered = ChooseInCellMenu(column, keep, Below(2) == 0).has_value();
+    }
     QAbstractItemView& view = *window->LV_Syslog;
     const int rows = view.model()->rowCount();
     if (rows > 0) {
@@ -189,8 +224,83 @@ class ChaosTest : public WindowTest {
           view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(rows))), 0));
     }
     window->Action_Details->trigger();
+    ExpectPaneShowsTheCurrentRow();
     if (window->DetailPane->isVisible()) window->DetailPane->Copy();
     QTest::qWait(static_cast<int>(10 + Below(40)));
+    ExpectPaneShowsTheCurrentRow();
+    if (filtered) RemoveConditions();
+  }
+
+  // Under the filter in force: Enter on a random shown row opens the detail
+  // pane, which must show that row, also after a while; a pane that was
+  // closed is closed again.
+  void ShowDetailsOfAShownRow() {
+    TSyslogListView& view = *window->LV_Syslog;
+    const int shown = view.model()->rowCount();
+    if (shown == 0) return;
+    const bool paneWasOpen = window->Action_Details->isChecked();
+    view.setCurrentIndex(
+        view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(shown))), 0));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_TRUE(window->DetailPane->isVisible());
+    ExpectPaneShowsTheCurrentRow();
+    QTest::qWait(static_cast<int>(10 + Below(40)));
+    ExpectPaneShowsTheCurrentRow();
+    if (!paneWasOpen) window->Action_Details->trigger();
+  }
+
+  // An open detail pane shows the list row that the view's current index
+  // maps to, under whatever filter is on: the host name, peer and datagram
+  // of that row, which the view shows there; without a current row, nothing.
+  void ExpectPaneShowsTheCurrentRow() {
+    const TDetailPane& pane = *window->DetailPane;
+    if (!pane.isVisible()) return;
+    const QModelIndex current = window->LV_Syslog->currentIndex();
+    if (!current.isValid()) {
+      EXPECT_EQ(pane.Fields->rowCount(), 0) << "details without a current row";
+      return;
+    }
+    const TSyslogFilterModel& shown = *window->ShownMessages;
+    const std::size_t listRow = shown.ListRow(static_cast<std::size_t>(current.row()));
+    const TSyslogListModel& rows = *window->Messages->Model();
+    SCOPED_TRACE(testing::Message() << "shown row " << current.row() << " of " << shown.ShownCount()
+                                    << ", list row " << listRow << " of " << rows.RowCount());
+    const auto text = [&](int column) {
+      return TextFromBytes(rows.Text(listRow, column)).toStdString();
+    };
+    for (int column = 0; column < kColumns; ++column) {
+      ASSERT_EQ(current.siblingAtColumn(column).data().toString().toStdString(), text(column))
+          << "the view shows another row in column " << column;
+    }
+    EXPECT_EQ(PaneField("Hostname"), text(kHostColumn));
+    EXPECT_EQ(PaneField("Peer"), text(kPeerColumn));
+    EXPECT_EQ(BytesOfHexView(pane.HexText->toPlainText()), DatagramOf(rows.Stored().Row(listRow)));
+    ++paneChecks;
+    if (shown.Filtering()) ++paneChecksFiltered;
+  }
+
+  // The value of the detail pane's field `caption`; "(none)" without one.
+  std::string PaneField(const char* caption) const {
+    const QTableWidget& fields = *window->DetailPane->Fields;
+    for (int row = 0; row < fields.rowCount(); ++row) {
+      if (fields.item(row, 0)->text() == QString::fromUtf8(caption)) {
+        return fields.item(row, 1)->text().toStdString();
+      }
+    }
+    return "(none)";
+  }
+
+  // The bytes that a hex view shows: on each line, the two-digit numbers
+  // between the offset and the characters.
+  static std::string BytesOfHexView(const QString& view) {
+    std::string bytes;
+    for (const QString& line : view.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const QString numbers = line.mid(8).section(QStringLiteral(" |"), 0, 0);
+      for (const QString& number : numbers.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bytes.push_back(static_cast<char>(number.toInt(nullptr, 16)));
+      }
+    }
+    return bytes;
   }
 
   std::size_t Below(std::size_t bound) {
@@ -252,22 +362,81 @@ class ChaosTest : public WindowTest {
   }
 
   // While datagrams stream in: one or two conditions on the values of shown
-  // cells, as their context menu puts them; the rows shown must be exactly
-  // those that meet them. Then each is removed by its button and the bar
-  // closed, which shows every row again.
+  // cells, chosen in their context menu, opened by the mouse or the keyboard.
+  // Once the filter has tested the held rows in its own steps, and again
+  // after a while and a test of the rest at once, the rows shown must be
+  // exactly those that meet them. Then each is removed by its button and the
+  // bar closed, which shows every row again.
   void ColumnFilters() {
-    TSyslogListView& view = *window->LV_Syslog;
     for (std::size_t i = 0, count = 1 + Below(2); i < count; ++i) {
-      const int shown = view.model()->rowCount();
-      if (shown == 0) break;
       const int column = static_cast<int>(Below(static_cast<std::size_t>(kColumns)));
-      const QModelIndex cell =
-          view.model()->index(static_cast<int>(Below(static_cast<std::size_t>(shown))), column);
-      emit view.ColumnConditionAsked(column, cell.data().toString(), Below(2) == 0);
+      const bool keep = Below(2) == 0;
+      const bool byKeyboard = Below(2) == 0;
+      const std::optional<TColumnCondition> asked = ChooseInCellMenu(column, keep, byKeyboard);
+      if (!asked) break;
+      const std::vector<TColumnCondition>& conditions = window->FilterBar->Conditions();
+      EXPECT_NE(std::find(conditions.begin(), conditions.end(), *asked), conditions.end())
+          << testing::PrintToString(*asked) << " not among " << testing::PrintToString(conditions);
+      ++menuChoices;
     }
+    ExpectShownRowsMeetTheConditions(Refilter::Stepped);
+    ShowDetailsOfAShownRow();
     QTest::qWait(static_cast<int>(10 + Below(90)));
-    ExpectShownRowsMeetTheConditions();
+    ExpectShownRowsMeetTheConditions(Refilter::AllAtOnce);
     RemoveConditions();
+    ExpectPaneShowsTheCurrentRow();
+  }
+
+  // Opens the context menu of a shown cell of `column` in sight (by the
+  // keyboard: of the current cell, made so first) and chooses "Nur Meldungen
+  // mit diesem Wert" or "Meldungen mit diesem Wert ausblenden". Returns the
+  // condition asked for, on the cell's text as the menu opened; none when
+  // no row is in sight or the menu did not offer the choice.
+  std::optional<TColumnCondition> ChooseInCellMenu(int column, bool keep, bool byKeyboard) {
+    TSyslogListView& view = *window->LV_Syslog;
+    const int shown = view.model()->rowCount();
+    if (shown == 0) return std::nullopt;
+    const int first = std::max(view.rowAt(0), 0);
+    const int last = view.rowAt(view.viewport()->height() - 1);
+    const int end = last < 0 ? shown : last + 1;
+    const int row = first + static_cast<int>(Below(static_cast<std::size_t>(end - first)));
+    const QModelIndex cell = view.model()->index(row, column);
+    const QString choice = keep ? QStringLiteral("Nur Meldungen mit diesem Wert")
+                                : QStringLiteral("Meldungen mit diesem Wert ausblenden");
+    bool chosen = false;
+    // Fires in the menu's own loop; gone with this call if no menu opened.
+    QTimer chooser;
+    chooser.setSingleShot(true);
+    QObject::connect(&chooser, &QTimer::timeout, [&chosen, &choice] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        if (action->text() != choice) continue;
+        action->trigger();
+        chosen = true;
+      }
+      menu->close();
+    });
+    chooser.start(0);
+    if (byKeyboard) view.setCurrentIndex(cell);
+    const QString value = cell.data().toString();
+    // The offscreen platform makes no context menu event of a right click or
+    // of the menu key: sent as the platform would.
+    const QPoint at = view.visualRect(cell).center();
+    if (byKeyboard) {
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), view.mapToGlobal(QPoint()));
+      QApplication::sendEvent(&view, &event);
+    } else {
+      QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+      QApplication::sendEvent(view.viewport(), &event);
+    }
+    if (!chosen) {
+      ADD_FAILURE() << "no \"" << choice.toStdString() << "\" in the menu of row " << row
+                    << ", column " << column;
+      return std::nullopt;
+    }
+    return TColumnCondition{column, value, keep};
   }
 
   void RemoveConditions() {
@@ -288,8 +457,9 @@ class ChaosTest : public WindowTest {
 
   // While datagrams stream in: the page "Statistik" is shown for a while and
   // its severity counts must add up to its total; sometimes a double click on
-  // a sender then shows the list filtered by it, which must show exactly that
-  // sender's rows, before the conditions are removed again.
+  // a sender then shows the list with conditions on its peer and host name
+  // (its peer alone where the page counted only the start of the host name)
+  // and exactly the rows they pick, before the conditions are removed again.
   void ShowStatistics() {
     TStatisticsPage& page = *window->TS_Stats;
     window->PageControl->setCurrentWidget(&page);
@@ -302,16 +472,53 @@ class ChaosTest : public WindowTest {
       return;
     }
     const int row = static_cast<int>(Below(static_cast<std::size_t>(top.rowCount())));
+    const QString host = top.item(row, 0)->text();
+    const QString peer = top.item(row, 1)->text();
+    const std::optional<bool> cut = HostNameCut(host, peer);
+    if (!cut) {  // no longer among the ten
+      window->PageControl->setCurrentWidget(window->TS_Syslog);
+      return;
+    }
+    EXPECT_TRUE(window->FilterBar->Conditions().empty());
     const QPoint cell = top.visualRect(top.model()->index(row, 0)).center();
     // A double click comes after the first click's press, which picks the cell.
     QTest::mouseClick(top.viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(top.viewport(), Qt::LeftButton, {}, cell);
     EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
-    // Peer and host name; the peer alone for a host name longer than was counted.
-    EXPECT_FALSE(window->FilterBar->Conditions().empty());
+    std::vector<TColumnCondition> expected = {{kPeerColumn, peer, true}};
+    if (!*cut) expected.push_back({kHostColumn, host, true});
+    EXPECT_EQ(Sorted(window->FilterBar->Conditions()), Sorted(expected))
+        << "host \"" << host.toStdString() << "\", peer \"" << peer.toStdString() << "\"";
     QTest::qWait(static_cast<int>(10 + Below(90)));
-    ExpectShownRowsMeetTheConditions();
+    const TSyslogListModel& rows = *window->Messages->Model();
+    ExpectShownRowsAre(
+        [&](std::size_t listRow) {
+          return TextFromBytes(rows.Text(listRow, kPeerColumn)) == peer &&
+                 (*cut || TextFromBytes(rows.Text(listRow, kHostColumn)) == host);
+        },
+        Refilter::Stepped);
+    ++sendersChosen;
+    ShowDetailsOfAShownRow();
     RemoveConditions();
+  }
+
+  // Whether the page counted only the start of the host name of the sender
+  // `host` at `peer`, as its figures hold it now; none when it is no longer
+  // among the heaviest senders.
+  std::optional<bool> HostNameCut(const QString& host, const QString& peer) const {
+    for (const TSenderCount& sender : window->Statistics->Figures().TopSenders) {
+      if (TextFromBytes(sender.Host) == host && TextFromBytes(sender.Peer) == peer) {
+        return sender.Host.size() >= kCountedHostBytes;
+      }
+    }
+    return std::nullopt;
+  }
+
+  static std::vector<TColumnCondition> Sorted(std::vector<TColumnCondition> conditions) {
+    std::sort(conditions.begin(), conditions.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.Column, a.Value, a.Keep) < std::tie(b.Column, b.Value, b.Keep);
+    });
+    return conditions;
   }
 
   static std::uint64_t GermanNumber(QString text) { return text.remove(QChar(u'.')).toULongLong(); }
@@ -324,33 +531,51 @@ class ChaosTest : public WindowTest {
     return sum;
   }
 
-  void ExpectShownRowsMeetTheConditions() {
-    TSyslogFilterModel& shown = *window->ShownMessages;
-    shown.TestAllNow();
+  // The rows shown must be exactly those of the list that meet the filter
+  // bar's conditions.
+  void ExpectShownRowsMeetTheConditions(Refilter refilter) {
     const std::vector<TColumnCondition>& conditions = window->FilterBar->Conditions();
     const TSyslogListModel& rows = *window->Messages->Model();
-    const auto meets = [&](std::size_t row) {
-      for (int column = 0; column < kColumns; ++column) {
-        const QString text = TextFromBytes(rows.Text(row, column));
-        bool keepAsked = false;
-        bool kept = false;
-        for (const TColumnCondition& condition : conditions) {
-          if (condition.Column != column) continue;
-          if (!condition.Keep && condition.Value == text) return false;
-          keepAsked = keepAsked || condition.Keep;
-          kept = kept || (condition.Keep && condition.Value == text);
-        }
-        if (keepAsked && !kept) return false;
-      }
-      return true;
-    };
+    ExpectShownRowsAre(
+        [&](std::size_t row) {
+          for (int column = 0; column < kColumns; ++column) {
+            const QString text = TextFromBytes(rows.Text(row, column));
+            bool keepAsked = false;
+            bool kept = false;
+            for (const TColumnCondition& condition : conditions) {
+              if (condition.Column != column) continue;
+              if (!condition.Keep && condition.Value == text) return false;
+              keepAsked = keepAsked || condition.Keep;
+              kept = kept || (condition.Keep && condition.Value == text);
+            }
+            if (keepAsked && !kept) return false;
+          }
+          return true;
+        },
+        refilter);
+  }
+
+  // Once every held row is tested: the list rows shown, in order, must be
+  // exactly those that `picked` picks.
+  template <typename Picked>
+  void ExpectShownRowsAre(Picked picked, Refilter refilter) {
+    TSyslogFilterModel& shown = *window->ShownMessages;
+    if (refilter == Refilter::AllAtOnce) {
+      shown.TestAllNow();
+    } else {
+      ASSERT_TRUE(WaitFor([&shown] { return !shown.Testing(); }, 20000))
+          << "the filter's steps never tested every held row";
+    }
+    const TSyslogListModel& rows = *window->Messages->Model();
     std::vector<std::size_t> expected;
     for (std::size_t row = 0; row < rows.RowCount(); ++row) {
-      if (meets(row)) expected.push_back(row);
+      if (picked(row)) expected.push_back(row);
     }
     std::vector<std::size_t> actual;
     for (std::size_t row = 0; row < shown.ShownCount(); ++row) actual.push_back(shown.ListRow(row));
-    EXPECT_EQ(actual, expected) << conditions.size() << " conditions";
+    EXPECT_EQ(actual, expected) << actual.size() << " list rows shown, " << expected.size()
+                                << " expected of " << rows.RowCount() << "; conditions: "
+                                << testing::PrintToString(window->FilterBar->Conditions());
   }
 
   int PickPort() {
@@ -386,9 +611,21 @@ class ChaosTest : public WindowTest {
     window->B_Apply->click();
   }
 
+  // While datagrams stream in. Half of the "&Ja" come once the senders are
+  // paused and everything sent is counted, so that the page "Statistik"
+  // starts over from a known count; the other half leave rows in the
+  // hand-off, counted by the page before the clearing and shown after it.
   void Clear(bool yes) {
     const std::size_t before = window->Messages->Model()->RowCount();
-    modals.PlanClear(yes);
+    const bool settled = yes && Below(2) == 0;
+    std::function<void()> settle;
+    if (settled) {
+      settle = [this] {
+        Pause();
+        ExpectEverythingAccountedFor();
+      };
+    }
+    modals.PlanClear(yes, std::move(settle));
     clearing = true;
     window->Action_Clear->trigger();
     clearing = false;
@@ -396,6 +633,9 @@ class ChaosTest : public WindowTest {
     const std::size_t after = window->Messages->Model()->RowCount();
     if (yes) {
       EXPECT_EQ(after, 0u);
+      countedAtClear = Counted();
+      statisticsFrom.reset();
+      if (settled) statisticsFrom = countedAtClear;
     } else {
       EXPECT_GE(after, before);
     }
@@ -467,6 +707,7 @@ class ChaosTest : public WindowTest {
   void QuietPoint() {
     ExpectEverythingAccountedFor();
     SendMarkersAndCheckThem();
+    ExpectStatisticsTotal();
     ExpectLossesAsCountedElsewhere();
     ExpectPanelTexts();
     ExpectRowsWithinTheLimit();
@@ -581,30 +822,95 @@ class ChaosTest : public WindowTest {
     EXPECT_GE(all.tooLong + all.systemDropped + all.discardedOnStop, sentTooLong) << all;
   }
 
-  // A few numbered markers must arrive whole, in order, as the newest rows
-  // (as many as the limit keeps).
+  // A few numbered markers over UDP, then a few over TCP, each in one of the
+  // framings and all on one connection cut into pieces at random, must
+  // arrive whole, in order, as the newest rows (as many as the limit keeps):
+  // a frame split in two or two frames merged into one show here, even where
+  // the counts balance.
   void SendMarkersAndCheckThem() {
-    if (!window->IdSyslogServer->Active()) return;
+    const TIdSyslogServer& server = *window->IdSyslogServer;
+    if (!server.Active()) return;
     constexpr int kMarkers = 3;
     for (int i = 0; i < kMarkers; ++i) SendUdp(BoundPort(), MarkerDatagram(nextMarker + i));
-    markersSent += kMarkers;
-    nextMarker += kMarkers;
+    ExpectMarkerRows(kMarkers, "UDP");
+    if (!server.ReceiveTcp() || !server.TcpFailure().empty()) return;
+    constexpr int kTcpMarkers = 4;
+    std::string stream;
+    for (int i = 0; i < kTcpMarkers; ++i) {
+      stream += TcpFrame(MarkerDatagram(nextMarker + i), markerRandom() % 4);
+    }
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = markerRandom() % 4; i > 0; --i)
+      cuts.push_back(markerRandom() % stream.size());
+    std::sort(cuts.begin(), cuts.end());
+    ASSERT_TRUE(SendTcpInPieces(BoundPort(), stream, cuts))
+        << "TCP markers not sent to port " << BoundPort();
+    ExpectMarkerRows(kTcpMarkers, "TCP");
+    ++tcpMarkerChecks;
+  }
+
+  // `message` as one TCP frame: octet-counted (0), or ended by LF (1), CR LF
+  // (2) or NUL (3).
+  static std::string TcpFrame(const std::string& message, std::uint64_t framing) {
+    switch (framing) {
+      case 0:
+        return std::to_string(message.size()) + " " + message;
+      case 1:
+        return message + "\n";
+      case 2:
+        return message + "\r\n";
+      default:
+        return message + std::string(1, '\0');
+    }
+  }
+
+  // The `count` markers from nextMarker on were sent over `transport`.
+  void ExpectMarkerRows(int count, const char* transport) {
+    markersSent += static_cast<std::uint64_t>(count);
+    nextMarker += count;
     ExpectEverythingAccountedFor();
     const TSyslogListModel& model = *window->Messages->Model();
-    const std::size_t kept = std::min<std::size_t>(kMarkers, window->Messages->MaxMsg());
+    const std::size_t kept =
+        std::min<std::size_t>(static_cast<std::size_t>(count), window->Messages->MaxMsg());
     ASSERT_GE(model.RowCount(), kept);
     for (std::size_t i = 0; i < kept; ++i) {
       const std::size_t row = model.RowCount() - kept + i;
       const int number = nextMarker - static_cast<int>(kept - i);
-      SCOPED_TRACE(testing::Message() << "marker " << number << " in row " << row);
-      EXPECT_EQ(model.Text(row, 1), "127.0.0.1");
-      EXPECT_EQ(model.Text(row, 2), MarkerHost());
-      EXPECT_EQ(model.Text(row, 3), "165");
-      EXPECT_EQ(model.Text(row, 4), "local use 4  (local4)");
-      EXPECT_EQ(model.Text(row, 5), "Notice: normal but significant condition");
-      EXPECT_EQ(model.Text(row, 6), MarkerText(number));
+      SCOPED_TRACE(testing::Message() << transport << " marker " << number << " in row " << row);
+      const auto cell = [&](int column) { return std::string(model.Text(row, column)); };
+      EXPECT_EQ(cell(1), "127.0.0.1");
+      EXPECT_EQ(cell(2), MarkerHost());
+      EXPECT_EQ(cell(3), "165");
+      EXPECT_EQ(cell(4), "local use 4  (local4)");
+      EXPECT_EQ(cell(5), "Notice: normal but significant condition");
+      EXPECT_EQ(cell(6), MarkerText(number));
     }
     ++markerChecks;
+  }
+
+  // Senders paused and everything accounted for: the page's total is what
+  // the list counted since the last "&Ja" to "Meldungen &löschen". The page
+  // counts on the listener thread as a message is received, the list on the
+  // main thread as its row is appended: two counts on their own. After a "&Ja"
+  // during the flood, the rows that were in the hand-off then are counted by
+  // the list alone; so the first quiet point after it learns their number,
+  // and every later one checks exactly.
+  void ExpectStatisticsTotal() {
+    TStatisticsPage& page = *window->TS_Stats;
+    page.Refresh();
+    const std::uint64_t total = GermanNumber(page.LB_Total->text());
+    const std::uint64_t sinceClear = Counted() - countedAtClear;
+    if (statisticsFrom) {
+      EXPECT_EQ(total, Counted() - *statisticsFrom)
+          << "counted since the last clearing " << sinceClear << ", of them in the hand-off then "
+          << *statisticsFrom - countedAtClear;
+      ++statisticsChecks;
+      return;
+    }
+    EXPECT_LE(total, sinceClear) << "the page counts more than the list since the clearing";
+    statisticsFrom = Counted() - std::min(total, sinceClear);
+    handOffAtClears += *statisticsFrom - countedAtClear;
+    ++handOffsLearned;
   }
 
   void ExpectPanelTexts() {
@@ -649,6 +955,20 @@ class ChaosTest : public WindowTest {
   std::map<unsigned long, std::uint64_t> systemDrops;
   int nextMarker = 1;
   int markerChecks = 0;
+  int tcpMarkerChecks = 0;
+  // The framings and cuts of the TCP markers, apart from the commands'
+  // sequence, which so does not depend on whether TCP could be had.
+  std::mt19937_64 markerRandom;
+  // Counted() at the last "&Ja" to "Meldungen &löschen" (0: the start), and
+  // the Counted() from which the page counts: the same after a "&Ja" with the
+  // senders paused, more by the rows still in the hand-off after one during
+  // the flood, which the next quiet point learns (none until then).
+  std::uint64_t countedAtClear = 0;
+  std::optional<std::uint64_t> statisticsFrom = 0;
+  int statisticsChecks = 0;
+  // Clearings during the flood, and the rows in the hand-off at them.
+  int handOffsLearned = 0;
+  std::uint64_t handOffAtClears = 0;
   // Rows removed by clearing; the rest of what was counted and is not shown
   // was trimmed by the row limit, which is no loss.
   bool clearing = false;
@@ -657,6 +977,10 @@ class ChaosTest : public WindowTest {
   std::optional<std::pair<std::size_t, std::uint64_t>> rowsBefore;
   int steps = 0;
   int savesCompared = 0;
+  int sendersChosen = 0;
+  int menuChoices = 0;
+  int paneChecks = 0;
+  int paneChecksFiltered = 0;
 };
 
 }  // namespace
@@ -667,6 +991,7 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
   std::cout << "chaos seed=" << seed << " seconds=" << seconds << std::endl;
   RecordProperty("seed", std::to_string(seed));
   random.seed(seed);
+  markerRandom.seed(seed + 1);
   senders = std::make_unique<ChaosSenders>(seed, 2);
   tcpSenders = std::make_unique<TcpChaosSenders>(seed, 2);
   Resume();
@@ -702,7 +1027,11 @@ TEST_F(ChaosTest, WindowKeepsItsPromisesUnderFloodAndRandomCommands) {
             << " " << losses << " unaccounted="
             << static_cast<long long>(Sent()) - static_cast<long long>(counted + Lost())
             << " sent_too_long=" << senders->SentTooLong() << " marker_checks=" << markerChecks
-            << " csv_compared=" << savesCompared << " " << TcpAccount() << std::endl;
+            << " tcp_marker_checks=" << tcpMarkerChecks << " csv_compared=" << savesCompared
+            << " statistics_checks=" << statisticsChecks << " senders_chosen=" << sendersChosen
+            << " menu_choices=" << menuChoices << " pane_checks=" << paneChecks
+            << " of_them_filtered=" << paneChecksFiltered << " clears_in_flood=" << handOffsLearned
+            << " in_hand_off_then=" << handOffAtClears << " " << TcpAccount() << std::endl;
   const auto secondsOf = [](SteadyClock::duration span) {
     return std::chrono::duration<double>(span).count();
   };

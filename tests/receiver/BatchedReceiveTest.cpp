@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "DatagramBatch.h"
-#include "IdUDPListenerThread.h"
 #include "IdUDPServer.h"
+#include "UdpBatchSource.h"
 #include "UdpTestSupport.h"
 #include "WaitUntil.h"
 
@@ -161,13 +161,12 @@ TEST(ListenerFairnessTest, AFloodedBindingLeavesTheOthersTheirTurnInEachPass) {
   server.SetActive(false);
   const auto got = log.Snapshot();
   // The backlog must outlast one pass, or the order below shows nothing.
-  ASSERT_GT(deliveredFrom(flooded),
-            1 + TIdUDPListenerThread::kBatchesPerPass * TDatagramBatch::kSlots);
+  ASSERT_GT(deliveredFrom(flooded), 1 + TUdpBatchSource::kBatchesPerPass * TDatagramBatch::kSlots);
   std::size_t quietAt = 0;
   while (quietAt < got.size() && got[quietAt].binding != &quiet) ++quietAt;
   ASSERT_LT(quietAt, got.size());
   // After the first datagram, at most one pass's share of the backlog.
-  EXPECT_LE(quietAt, 1 + TIdUDPListenerThread::kBatchesPerPass * TDatagramBatch::kSlots);
+  EXPECT_LE(quietAt, 1 + TUdpBatchSource::kBatchesPerPass * TDatagramBatch::kSlots);
 }
 
 }  // namespace
