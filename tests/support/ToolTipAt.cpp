@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
 
-#include "WaitFor.h"
-
 QString ToolTipAt(QWidget* widget, QPoint at) {
-  // A tip goes only after a short delay.
-  QToolTip::hideText();
-  EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); })) << "a tip shown before stays";
+  // QToolTip::hideText() lets a tip go only after a delay, which a test that
+  // reads tips again and again would wait out each time.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->inherits("QTipLabel")) window->hide();
+  }
+  EXPECT_FALSE(QToolTip::isVisible()) << "a tip shown before stays";
   QHelpEvent ask(QEvent::ToolTip, at, widget->mapToGlobal(at));
   QCoreApplication::sendEvent(widget, &ask);
   return QToolTip::isVisible() ? QToolTip::text() : QString();
