@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -27,7 +26,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -46,9 +44,12 @@
 
 #include "ChaosModals.h"
 #include "ChaosSenders.h"
+#include "ConditionChips.h"
 #include "CsvCellRule.h"
 #include "DetailPane.h"
+#include "DoubleClickCell.h"
 #include "FilterBar.h"
+#include "HeldPort.h"
 #include "IdSysLogServer.h"
 #include "KernelUdpDrops.h"
 #include "MessageList.h"
@@ -64,8 +65,10 @@
 #include "SyslogListView.h"
 #include "TSpinEdit.h"
 #include "TcpChaosSenders.h"
+#include "TcpFrames.h"
 #include "TcpPieces.h"
 #include "TextFromBytes.h"
+#include "ToolTipAt.h"
 #include "UdpTestPort.h"
 #include "WaitFor.h"
 #include "WindowTest.h"
@@ -441,14 +444,8 @@ class ChaosTest : public WindowTest {
 
   void RemoveConditions() {
     TFilterBar& bar = *window->FilterBar;
-    // Each removal makes the buttons anew.
     for (std::size_t left = bar.Conditions().size(); left > 0; --left) {
-      for (QToolButton* chip :
-           bar.ConditionsRow->findChildren<QToolButton*>(QStringLiteral("RemoveConditionButton"))) {
-        if (chip->isHidden()) continue;
-        chip->click();
-        break;
-      }
+      EXPECT_TRUE(RemoveConditionChip(bar));
     }
     EXPECT_TRUE(bar.Conditions().empty());
     if (bar.isVisible()) bar.CloseButton->click();
@@ -480,10 +477,7 @@ class ChaosTest : public WindowTest {
       return;
     }
     EXPECT_TRUE(window->FilterBar->Conditions().empty());
-    const QPoint cell = top.visualRect(top.model()->index(row, 0)).center();
-    // A double click comes after the first click's press, which picks the cell.
-    QTest::mouseClick(top.viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(top.viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_TRUE(DoubleClickCell(top, row, 0));
     EXPECT_EQ(window->PageControl->currentWidget(), window->TS_Syslog);
     std::vector<TColumnCondition> expected = {{kPeerColumn, peer, true}};
     if (!*cut) expected.push_back({kHostColumn, host, true});
@@ -755,12 +749,7 @@ class ChaosTest : public WindowTest {
 
   // Panel 1's tooltip, brought up to date as when the mouse rests on it.
   QStringList ToolTipLines() const {
-    QLabel* panel = window->SBar->Panel(1);
-    const QPoint inside(1, 1);
-    QHelpEvent event(QEvent::ToolTip, inside, panel->mapToGlobal(inside));
-    QApplication::sendEvent(panel, &event);
-    QToolTip::hideText();
-    return panel->toolTip().split(QLatin1Char('\n'));
+    return ToolTipAt(window->SBar->Panel(1)).split(QLatin1Char('\n'));
   }
 
   BindingLosses CurrentLosses() const {
@@ -835,9 +824,11 @@ class ChaosTest : public WindowTest {
     ExpectMarkerRows(kMarkers, "UDP");
     if (!server.ReceiveTcp() || !server.TcpFailure().empty()) return;
     constexpr int kTcpMarkers = 4;
+    constexpr Framing kFramings[] = {Framing::OctetCounted, Framing::LF, Framing::CRLF,
+                                     Framing::NUL};
     std::string stream;
     for (int i = 0; i < kTcpMarkers; ++i) {
-      stream += TcpFrame(MarkerDatagram(nextMarker + i), markerRandom() % 4);
+      stream += Framed(MarkerDatagram(nextMarker + i), kFramings[markerRandom() % 4]);
     }
     std::vector<std::size_t> cuts;
     for (std::size_t i = markerRandom() % 4; i > 0; --i)
@@ -847,21 +838,6 @@ class ChaosTest : public WindowTest {
         << "TCP markers not sent to port " << BoundPort();
     ExpectMarkerRows(kTcpMarkers, "TCP");
     ++tcpMarkerChecks;
-  }
-
-  // `message` as one TCP frame: octet-counted (0), or ended by LF (1), CR LF
-  // (2) or NUL (3).
-  static std::string TcpFrame(const std::string& message, std::uint64_t framing) {
-    switch (framing) {
-      case 0:
-        return std::to_string(message.size()) + " " + message;
-      case 1:
-        return message + "\n";
-      case 2:
-        return message + "\r\n";
-      default:
-        return message + std::string(1, '\0');
-    }
   }
 
   // The `count` markers from nextMarker on were sent over `transport`.
@@ -942,7 +918,7 @@ class ChaosTest : public WindowTest {
   }
 
   QTemporaryDir dir;
-  BlockedUdpPort busy;
+  HeldPort busy;
   std::mt19937_64 random;
   std::unique_ptr<ChaosSenders> senders;
   std::unique_ptr<TcpChaosSenders> tcpSenders;

@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "ChaosSenders.h"
+#include "TcpFrames.h"
 
 namespace {
 
@@ -29,18 +32,19 @@ struct Frame {
 
 Frame OctetCounted(std::string message) {
   if (message.empty()) message = "x";  // a count of 0 gives no frame
-  const std::string header = std::to_string(message.size()) + " ";
-  return {header + message, header.size() + 1};
+  std::string bytes = Framed(message, Framing::OctetCounted);
+  const std::size_t header = bytes.size() - message.size();
+  return {std::move(bytes), header + 1};
 }
 
 // A line may hold neither terminator, and must not start with a digit (that
 // starts an octet count) nor be empty (no frame).
-Frame Line(std::string message, const std::string& terminator) {
+Frame Line(std::string message, Framing framing) {
   for (char& byte : message) {
     if (byte == '\n' || byte == '\r' || byte == '\0') byte = '.';
   }
   if (message.empty() || (message[0] >= '0' && message[0] <= '9')) message.insert(0, "<13>");
-  return {message + terminator, 1};
+  return {Framed(message, framing), 1};
 }
 
 Frame AnyFrame(Random& random, const std::string& message) {
@@ -48,11 +52,11 @@ Frame AnyFrame(Random& random, const std::string& message) {
     case 0:
       return OctetCounted(message);
     case 1:
-      return Line(message, "\n");
+      return Line(message, Framing::LF);
     case 2:
-      return Line(message, "\r\n");
+      return Line(message, Framing::CRLF);
     default:
-      return Line(message, std::string(1, '\0'));
+      return Line(message, Framing::NUL);
   }
 }
 

@@ -12,5 +12,5 @@ class TFilterBar;
 std::vector<QToolButton*> ConditionChips(const TFilterBar& bar);
 
 // Removes the bar's condition at `index` with a mouse click on its button, as
-// a user does; true when the click removed a condition. The bar must show.
+// a user does; true when the click removed a condition.
 [[nodiscard]] bool RemoveConditionChip(TFilterBar& bar, std::size_t index = 0);

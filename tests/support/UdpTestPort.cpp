@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "HeldPort.h"
+
 namespace {
 
 sockaddr_in Address(in_addr_t host, int port) {

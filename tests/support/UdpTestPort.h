@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "HeldPort.h"
-
 // UDP helpers for tests on 127.0.0.1. Failures of the system calls fail the
 // test that called them (GoogleTest ADD_FAILURE).
 
@@ -15,6 +13,3 @@ bool UdpPortIsFree(int port);
 
 // Sends one datagram to 127.0.0.1:port.
 void SendUdp(int port, const std::string& datagram);
-
-// The chaos run's name for a HeldPort, until it takes that name too.
-using BlockedUdpPort = HeldPort;
