@@ -16,7 +16,6 @@
 #include "PackedRows.h"
 #include "RowFilter.h"
 #include "SeverityFromText.h"
-#include "SharedRowTexts.h"
 #include "SyslogListModel.h"
 #include "TestRow.h"
 #include "TextFromBytes.h"
@@ -236,10 +235,7 @@ TEST(RowFilterRunSearch, GivesWhatTestingEachColumnAloneGives) {
     }
     const auto severity = static_cast<TIdSyslogSeverity>(random() % 8);
     if (random() % 2 == 0) {
-      row.Shared[4] = SharedFacilityText(static_cast<TIdSyslogFacility>(random() % 24));
-      row.Shared[5] = SharedSeverityText(severity);
-      row.Texts[4] = SharedText(row.Shared[4]);
-      row.Texts[5] = SharedText(row.Shared[5]);
+      ShareVocabulary(row, static_cast<TIdSyslogFacility>(random() % 24), severity);
     } else {
       texts[5] = SeverityText(severity);
       row.Texts[5] = texts[5];

@@ -9,6 +9,7 @@
 
 #include "PackedRows.h"
 #include "SharedRowTexts.h"
+#include "TestRow.h"
 #include "ThreadAllocationCounter.h"
 
 namespace {
@@ -17,10 +18,7 @@ namespace {
 void AppendRows(TPackedRows& rows, std::size_t count) {
   TRowTexts texts;
   texts.Texts = {"16.12.2026 10:00:00", "192.0.2.7", "sw-access-03", "134", "", "", ""};
-  texts.Shared[4] = SharedFacilityText(sfLocalUseZero);
-  texts.Shared[5] = SharedSeverityText(slInformational);
-  texts.Texts[4] = SharedText(texts.Shared[4]);
-  texts.Texts[5] = SharedText(texts.Shared[5]);
+  ShareVocabulary(texts, sfLocalUseZero, slInformational);
   std::string message;
   for (std::size_t id = 0; id < count; ++id) {
     message = "app[" + std::to_string(id) + "]: " + std::string(10 + id % 50, 'm');

@@ -39,10 +39,7 @@ TEST(PackedRowsTest, EveryTextComesBackAsItWent) {
   TPackedRows rows;
   TRowTexts shared;
   shared.Texts = {"d", "s", "", "0", "", "", "msg"};
-  shared.Shared[4] = SharedFacilityText(sfLocalUseZero);
-  shared.Shared[5] = SharedSeverityText(slInformational);
-  shared.Texts[4] = SharedText(shared.Shared[4]);
-  shared.Texts[5] = SharedText(shared.Shared[5]);
+  ShareVocabulary(shared, sfLocalUseZero, slInformational);
   shared.Received = 1.5;
   rows.Append(shared);
   TSyslogRow binary = Row(2);
@@ -76,10 +73,7 @@ TEST(PackedRowsTest, StoredTextsAreTheTextsWithTheOwnOnesTogether) {
   TPackedRows rows;
   TRowTexts shared;
   shared.Texts = {"d", "", "host", "0", "", "", "msg", "id", "", "ts"};
-  shared.Shared[4] = SharedFacilityText(sfKernel);
-  shared.Shared[5] = SharedSeverityText(slError);
-  shared.Texts[4] = SharedText(shared.Shared[4]);
-  shared.Texts[5] = SharedText(shared.Shared[5]);
+  ShareVocabulary(shared, sfKernel, slError);
   rows.Append(shared);
   TSyslogRow big = Row(3);
   big.Texts[6] = std::string(70000, 'h');

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "DateTime.h"
+#include "IdSyslogVocabulary.h"
+#include "PackedRows.h"
 #include "SyslogRow.h"
 
 // The column texts of a row that a test makes, in the list's order. What a
@@ -22,3 +24,7 @@ struct TestRowTexts {
 // A row of the message list holding `texts` in its seven columns, received at
 // their time; no details, no datagram.
 TSyslogRow TestRow(TestRowTexts texts);
+
+// Makes `row` show the vocabulary's texts of `facility` and `severity` as the
+// listener's rows do: referred to by their shared numbers, not held.
+void ShareVocabulary(TRowTexts& row, TIdSyslogFacility facility, TIdSyslogSeverity severity);
