@@ -2,8 +2,8 @@
 
 class QAbstractItemView;
 
-// Double-clicks the cell at `row` and `column` of `view`'s model at its
-// centre, as a user does: scrolled into sight, then a click, whose press
-// picks the cell, then the double click. Waits for the cell to be laid out
-// inside the view first; false, with nothing clicked, where it never is.
+// Double-clicks the cell at `row` and `column` of `view`'s model as a user
+// does: scrolled into sight, a click in the middle of what shows of it, whose
+// press picks the cell, then the double click there. Waits for the cell to
+// be laid out in sight first; false, with nothing clicked, where it never is.
 [[nodiscard]] bool DoubleClickCell(QAbstractItemView& view, int row, int column);
