@@ -345,9 +345,14 @@ TEST_F(TcpRoomTest, AThousandIdleConnectionsFromOneAddressLockNoSenderOut) {
   for (std::size_t i = 0; i < TIdSyslogServer::kMaxTcpConnections; ++i) Connect(1);
   // One address holds a tenth of the table; its newer connections took the place of its older.
   const std::uint64_t share = TIdSyslogServer::kMaxTcpConnections / 10;
-  ASSERT_TRUE(WaitUntil([&] { return Counts().ClosedForRoom() == clients.size() - share; }, 30s))
-      << Counts().ClosedForRoom();
-  EXPECT_EQ(Counts().OpenConnections(), share);
+  // The last closure is counted before its newcomer is: wait for both.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return Counts().ClosedForRoom() == clients.size() - share &&
+               Counts().OpenConnections() == share;
+      },
+      30s))
+      << Counts().ClosedForRoom() << " closed for room, " << Counts().OpenConnections() << " open";
 
   EXPECT_TRUE(Arrives(Connect(2), "su: another address"));
   EXPECT_TRUE(Arrives(Connect(1), "su: the same address"));
